@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "resolver/markers.h"
+#include "textkit/markers.h"
 #include "textkit/text.h"
 
 namespace quorvel {

@@ -1,7 +1,7 @@
 // Quorvel: one window that turns a share page's address into the shared file's download address.
 #include "app/commands.h"
 #include "app/main_window.h"
-#include "resolver/resolve.h"
+#include "app/resolve_button.h"
 
 int main() {
   // The last share page and the last resolved address, kept from start-up to exit.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/wide_text.h"
 
 namespace quorvel {
 namespace {
@@ -39,11 +40,9 @@ std::u16string BytesToUnits(const Bytes& wide) {
 
 Bytes MultiToWide(const Text& text, std::optional<int> codePage) {
   const auto page = static_cast<unsigned>(codePage.value_or(kUtf8));
-  if (text.empty()) return {};
-  const int size = platform::MultiByteToWideChar(page, 0, text.c_str(), -1, nullptr, 0);
-  if (size <= 0) return {};
-  std::u16string units(static_cast<std::size_t>(size), u'\0');
-  if (platform::MultiByteToWideChar(page, 0, text.c_str(), -1, units.data(), size) <= 0) return {};
+  std::u16string units = platform::WideFromText(text.view(), page);
+  if (units.empty()) return {};
+  units.push_back(u'\0');
   return UnitsToBytes(units);
 }
 

@@ -2,10 +2,9 @@
 
 #include <optional>
 
-#include "app/boxes.h"
 #include "resolver/codepage.h"
-#include "resolver/markers.h"
 #include "resolver/unescape.h"
+#include "textkit/markers.h"
 #include "textkit/number.h"
 #include "web/web_request.h"
 
@@ -38,14 +37,27 @@ Text ResolveFailureMessage() {
 
 Text FetchText(const Text& url) { return BytesToText(WebRequest(url)); }
 
-ResolvedShare ResolveShareLink(ResolverState& state, const Text& apiHost) {
+namespace {
+
+// The size text of the answer as a count of bytes: 0 unless it is a whole number that fits.
+std::int64_t SizeInBytes(const Text& size) {
+  const double bytes = ToNumber(size);
+  if (!(bytes >= 0 && bytes < 9.2e18)) return 0;
+  return static_cast<std::int64_t>(bytes);
+}
+
+}  // namespace
+
+Text UsableAddress(const Text& shown) { return ReplaceText(shown, "\\", "/"); }
+
+ResolvedShare ResolveShare(const Text& shareAddress, const Text& apiHost) {
+  ResolvedShare share;
   // The share page, as UTF-8 from the service, searched in code page 936 like every other text.
-  state.sharePage = Utf8ToLocal(FetchText(GetBoxText(Box::kShare)));
-  SetBoxText(Box::kResult, state.sharePage);
+  share.page = Utf8ToLocal(FetchText(shareAddress));
 
   // The six values the endpoint wants, as the page's script data spells them. A missing one is
   // empty and the request still goes out: the endpoint then says what is wrong.
-  const Text& page = state.sharePage;
+  const Text& page = share.page;
   const Text sign = TextBetween(page, "\"sign\":\"", "\",\"");
   const Text timestamp = TextBetween(page, "\"timestamp\":", ",\"");
   const Text app_id = TextBetween(page, "\"app_id\":\"", "\",\"");
@@ -72,25 +84,29 @@ ResolvedShare ResolveShareLink(ResolverState& state, const Text& apiHost) {
   // The answer is ASCII JSON and is searched as it arrives.
   const Text answer = FetchText(request);
 
-  ResolvedShare share;
-  const Text errorNumber = TextBetween(answer, "errno\":", ",");
-  if (CompareText(errorNumber, "0") != 0) {
-    SetBoxText(Box::kResult, ResolveFailureMessage());
+  share.errorNumber = TextBetween(answer, "errno\":", ",");
+  if (CompareText(share.errorNumber, "0") != 0) {
+    const bool valuesMissing = sign.empty() || timestamp.empty() || app_id.empty() ||
+                               fs_id.empty() || shareid.empty() || uk.empty();
+    share.failure = page.empty()     ? ResolveFailure::kNoPage
+                    : valuesMissing  ? ResolveFailure::kNoValues
+                    : answer.empty() ? ResolveFailure::kNoAnswer
+                                     : ResolveFailure::kEndpointError;
     return share;
   }
-  share.succeeded = true;
+  share.accepted = true;
 
   share.fileName = UnescapeName(TextBetween(answer, "server_filename\":\"", "\","));
   share.md5 = TextBetween(answer, "\"md5\":\"", "\",");
-  const double megabytes = ToNumber(TextBetween(answer, "size\":", ",")) / 1024000;
-  share.size = ConcatText({NumberToText(RoundNumber(megabytes, 2)), "M"});
+  const Text size = TextBetween(answer, "size\":", ",");
+  share.sizeBytes = SizeInBytes(size);
+  share.size = ConcatText({NumberToText(RoundNumber(ToNumber(size) / 1024000, 2)), "M"});
 
   // The link comes with its slashes escaped ("\/"); dropping every "/" leaves the backslashes,
   // which browsers on Windows read as slashes.
-  const Text dlink = TextBetween(answer, "dlink\":\"", "\",");
-  state.resolvedAddress = ReplaceMany(dlink, std::nullopt, 0, false, "/", "");
-  share.address = state.resolvedAddress;
-  SetBoxText(Box::kResult, state.resolvedAddress);
+  share.address =
+      ReplaceMany(TextBetween(answer, "dlink\":\"", "\","), std::nullopt, 0, false, "/", "");
+  if (share.address.empty()) share.failure = ResolveFailure::kNoLink;
   return share;
 }
 

@@ -1,5 +1,9 @@
-// The resolve command: from a share page's address to the shared file's download address.
+// Resolving a share: from a share page's address to the shared file's download address, its name,
+// size and md5. Knows nothing of the window; the resolve button and the command line both show
+// what it finds.
 #pragma once
+
+#include <cstdint>
 
 #include "textkit/text.h"
 
@@ -8,26 +12,35 @@ namespace quorvel {
 // The host of the service's share-download endpoint, reached over plain HTTP.
 inline constexpr char kApiHost[] = "pan.baidu.com";
 
-// What the program keeps between two clicks of the resolve button: the last share page, converted
-// to code page 936, and the address shown by the last successful resolve.
-struct ResolverState {
-  Text sharePage;
-  Text resolvedAddress;
+// Why a resolve gave no download address.
+enum class ResolveFailure {
+  kNone,           // resolved: the endpoint gave the download link
+  kNoPage,         // the share page could not be fetched
+  kNoValues,       // the share page lacks one or more of the six values the endpoint needs
+  kNoAnswer,       // the endpoint could not be reached, or answered with nothing
+  kEndpointError,  // the endpoint answered with an error number other than "0"
+  kNoLink,         // the error number was "0" but the answer holds no download link
 };
 
-// What a resolve found out about the shared file. The window shows only `address`.
+// What one resolve found. The request to the endpoint goes out even when the page or its values
+// are missing: the endpoint then says what is wrong, and `failure` names the first cause.
 struct ResolvedShare {
-  bool succeeded = false;  // the endpoint answered with the error number "0"
-  Text address;            // the download link as shown, every "/" removed
-  Text fileName;           // the server's file name, its escapes decoded
+  Text page;              // the share page, converted to code page 936; empty when none came
+  bool accepted = false;  // the endpoint answered with the error number "0"
+  Text errorNumber;       // the endpoint's error number as written; empty when there was none
+  Text address;           // the download link with every "/" removed, as the window shows it
+  Text fileName;          // the server's file name, its escapes decoded
   Text md5;
-  Text size;  // in units of 1024000 bytes, two decimals, followed by "M"
+  Text size;                   // in units of 1024000 bytes, two decimals, followed by "M"
+  std::int64_t sizeBytes = 0;  // the size as the endpoint gave it; 0 when it gave none
+  ResolveFailure failure = ResolveFailure::kNone;
+
+  bool ok() const { return failure == ResolveFailure::kNone; }
 };
 
-// The resolve button's handler. Reads the share box, fetches that page and the endpoint's answer
-// from `apiHost`, and writes the download address or the failure message into the result box.
-// Updates `state.sharePage` on every run and `state.resolvedAddress` on success only.
-ResolvedShare ResolveShareLink(ResolverState& state, const Text& apiHost = kApiHost);
+// Fetches the page at `shareAddress` (used as it is), cuts its six values, asks the endpoint on
+// `apiHost` and reads its answer.
+ResolvedShare ResolveShare(const Text& shareAddress, const Text& apiHost = kApiHost);
 
 // A plain GET of `url` with the default headers, the platform's cookie handling, redirects
 // followed and a direct connection; the body up to its first zero byte. The empty text when
@@ -36,5 +49,9 @@ Text FetchText(const Text& url);
 
 // The five-line failure message shown in the result box, in code page 936.
 Text ResolveFailureMessage();
+
+// The address as shown (`ResolvedShare::address`) with every backslash turned back into the slash
+// it stood before, the form a download manager or a browser outside Windows takes.
+Text UsableAddress(const Text& shown);
 
 }  // namespace quorvel

@@ -1,6 +1,6 @@
 #include "web/url.h"
 
-#include "resolver/markers.h"
+#include "textkit/markers.h"
 #include "textkit/number.h"
 
 namespace quorvel {

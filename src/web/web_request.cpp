@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/internet.h"
-#include "resolver/markers.h"
+#include "textkit/markers.h"
 #include "web/cookies.h"
 #include "web/url.h"
 

@@ -28,7 +28,7 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "platform/ui.h"
-#include "resolver/resolve.h"
+#include "app/resolve_button.h"
 #include "support/fake_share_service.h"
 #include "support/text_printing.h"
 

@@ -20,8 +20,8 @@
 #include "app/main_window.h"
 #include "platform/shell.h"
 #include "platform/ui.h"
-#include "platform/windows/wide_text.h"
-#include "resolver/resolve.h"
+#include "platform/windows/wide_string.h"
+#include "app/resolve_button.h"
 #include "support/fake_share_service.h"
 #include "support/text_printing.h"
 

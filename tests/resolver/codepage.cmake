@@ -4,7 +4,7 @@ quorvel_add_test(codepage_platform_test
   LIBS quorvel_platform_codepage)
 quorvel_add_test(codepage_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/codepage_test.cpp
-  LIBS quorvel_core quorvel_platform_codepage)
+  LIBS quorvel_resolver quorvel_platform_codepage)
 quorvel_add_test(ansi_code_page_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ansi_code_page_test.cpp
   WINDOWS_ONLY)

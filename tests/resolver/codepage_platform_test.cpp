@@ -144,8 +144,10 @@ TEST(WideCharToMultiByte, WritesUtf8AndReplacesUnpairedSurrogates) {
 
 TEST(WideCharToMultiByte, UsesTheDefaultCharacterItIsGiven) {
   char out[8] = {};
-  const char hash = '#';
-  EXPECT_EQ(WideCharToMultiByte(936, 0, u"a\u0E01", -1, out, 8, &hash, nullptr), 3);
+  // The default character is a zero-terminated string: a double-byte code page reads up to two
+  // bytes of it, so a lone char would let it read whatever lies behind.
+  const char hash[] = "#";
+  EXPECT_EQ(WideCharToMultiByte(936, 0, u"a\u0E01", -1, out, 8, hash, nullptr), 3);
   EXPECT_STREQ(out, "a#");
 }
 

@@ -3,12 +3,12 @@
 # WebRequest against the recording fake, which takes the place of the real layer.
 quorvel_add_test(web_request_fake
   SOURCES web_request_fake_test.cpp internet_fake.cpp
-  LIBS quorvel_core)
+  LIBS quorvel_web)
 
 # WebRequest through the real layer (libcurl, or WinInet under Wine) against local servers.
 quorvel_add_test(web_request_http
   SOURCES web_request_http_test.cpp
-  LIBS quorvel_core quorvel_platform_internet)
+  LIBS quorvel_web quorvel_platform_internet)
 
 # The real layer's own calls, where the routine relies on their exact results.
 quorvel_add_test(internet_layer
@@ -29,6 +29,6 @@ set_tests_properties(web_tls_server_start PROPERTIES FIXTURES_SETUP web_tls TIME
 set_tests_properties(web_tls_server_stop PROPERTIES FIXTURES_CLEANUP web_tls TIMEOUT 60)
 quorvel_add_test(web_request_tls
   SOURCES web_request_tls_test.cpp
-  LIBS quorvel_core quorvel_platform_internet
+  LIBS quorvel_web quorvel_platform_internet
   ENVIRONMENT QUORVEL_TLS_PORT_FILE=${tls_server_dir}/port
   FIXTURES web_tls)

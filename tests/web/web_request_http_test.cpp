@@ -9,7 +9,7 @@
 #include <string>
 
 #include "no_answer.h"
-#include "resolver/markers.h"
+#include "textkit/markers.h"
 #include "support/http_server.h"
 #include "support/text_printing.h"
 #include "web/web_request.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows/wide_string.h"
 
 namespace quorvel::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "resolver/markers.h"
+#include "textkit/markers.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "resolver/markers.h"
+#include "textkit/markers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+// The resolve button: resolves the share in the share box and shows what came of it.
+#pragma once
+
+#include "resolver/resolve.h"
+#include "textkit/text.h"
+
+namespace quorvel {
+
+// What the program keeps between two clicks of the resolve button: the last share page, converted
+// to code page 936, and the address shown by the last successful resolve.
+struct ResolverState {
+  Text sharePage;
+  Text resolvedAddress;
+};
+
+// The resolve button's handler. Reads the share box, resolves it against the endpoint on
+// `apiHost`, shows the converted share page in the result box and then replaces it with the
+// download address, or with the failure message when the endpoint did not answer "0". Updates
+// `state.sharePage` on every run and `state.resolvedAddress` only when the endpoint answered "0".
+void ResolveShareLink(ResolverState& state, const Text& apiHost = kApiHost);
+
+}  // namespace quorvel
