@@ -85,6 +85,13 @@ Text WideToMulti(const Bytes& wide, std::optional<int> codePage) {
   return Text(std::string_view(buffer.get(), static_cast<std::size_t>(std::min(written, room))));
 }
 
-Text Utf8ToLocal(const Text& text) { return WideToMulti(MultiToWide(text), kGbk); }
+Text Utf8ToLocal(const Text& text) {
+  // Where the platform converts UTF-8 to code page 936 in one step, with the bytes the two
+  // conversions through UTF-16 give, it does; a page of megabytes then needs no UTF-16 copy.
+  if (std::optional<Text> local = platform::Utf8ToCodePage(text.view(), kGbk)) {
+    return *std::move(local);
+  }
+  return WideToMulti(MultiToWide(text), kGbk);
+}
 
 }  // namespace quorvel

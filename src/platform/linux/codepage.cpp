@@ -7,6 +7,8 @@
 //   - UTF-8 to UTF-16 is decoded by hand, ASCII eight bytes at a time;
 //   - UTF-16 to GBK looks every unit up in a table of the whole BMP, which iconv itself fills
 //     once per process, so the bytes are exactly iconv's.
+// Utf8ToCodePage does both in one walk over the UTF-8, without the UTF-16 in between, ASCII runs
+// copied as they are.
 // GBK to UTF-16 and UTF-16 to UTF-8 go through iconv, each call converting its whole input into a
 // buffer of its own first.
 //
@@ -17,6 +19,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <climits>
@@ -172,21 +175,13 @@ Decoded DecodeUtf8Sequence(const unsigned char* p, std::size_t available) {
   return {codePoint, length};
 }
 
-// Decodes `input` into `out` (room for `room` units) or, when `kWrite` is false, only counts
-// the units. The number of units, or nullopt when they do not fit.
-template <bool kWrite>
-std::optional<std::size_t> DecodeUtf8(std::string_view input, char16_t* out, std::size_t room) {
+// Walks `input` as UTF-8 and hands `sink` each run of ASCII bytes, `sink.Ascii(bytes, count)`,
+// and each other character, `sink.Character(codePoint)`, an ill-formed sequence as U+FFFD. False
+// as soon as the sink returns false.
+template <typename Sink>
+bool WalkUtf8(std::string_view input, Sink& sink) {
   const auto* p = reinterpret_cast<const unsigned char*>(input.data());
   const auto* const end = p + input.size();
-  std::size_t size = 0;
-  const auto put = [&](char32_t unit) {
-    if constexpr (kWrite) {
-      if (size == room) return false;
-      out[size] = static_cast<char16_t>(unit);
-    }
-    ++size;
-    return true;
-  };
   while (p != end) {
     const unsigned char lead = *p;
     if (lead < 0x80) {
@@ -205,33 +200,73 @@ std::optional<std::size_t> DecodeUtf8(std::string_view input, char16_t* out, std
         }
       }
       while (p != end && *p < 0x80) ++p;
-      const auto count = static_cast<std::size_t>(p - run);
-      if constexpr (kWrite) {
-        if (room - size < count) return std::nullopt;
-        for (std::size_t i = 0; i < count; ++i) out[size + i] = run[i];
-      }
-      size += count;
+      if (!sink.Ascii(run, static_cast<std::size_t>(p - run))) return false;
       continue;
     }
     // Three bytes that need no check beyond their form: most of CJK.
     if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
         (p[2] & 0xC0) == 0x80) {
-      if (!put(((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu))) {
-        return std::nullopt;
+      if (!sink.Character(((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu))) {
+        return false;
       }
       p += 3;
       continue;
     }
     const Decoded decoded = DecodeUtf8Sequence(p, static_cast<std::size_t>(end - p));
     p += decoded.length;
-    if (decoded.codePoint < 0x10000) {
-      if (!put(decoded.codePoint)) return std::nullopt;
-    } else {
-      const char32_t offset = decoded.codePoint - 0x10000;
-      if (!put(0xD800 + (offset >> 10)) || !put(0xDC00 + (offset & 0x3FF))) return std::nullopt;
-    }
+    if (!sink.Character(decoded.codePoint)) return false;
   }
-  return size;
+  return true;
+}
+
+// UTF-16 units into `out` (room for `room` units), or, when `kWrite` is false, only counted.
+template <bool kWrite>
+class Utf16Sink {
+ public:
+  Utf16Sink(char16_t* out, std::size_t room) : out_(out), room_(room) {}
+
+  bool Ascii(const unsigned char* bytes, std::size_t count) {
+    if constexpr (kWrite) {
+      if (room_ - size_ < count) return false;
+      for (std::size_t i = 0; i < count; ++i) out_[size_ + i] = bytes[i];
+    }
+    size_ += count;
+    return true;
+  }
+  bool Character(char32_t codePoint) {
+    if (codePoint < 0x10000) return Put(static_cast<char16_t>(codePoint));
+    const char32_t offset = codePoint - 0x10000;
+    return Put(static_cast<char16_t>(0xD800 + (offset >> 10))) &&
+           Put(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  bool Put(char16_t unit) {
+    if constexpr (kWrite) {
+      if (size_ == room_) return false;
+      out_[size_] = unit;
+    }
+    ++size_;
+    return true;
+  }
+
+  char16_t* out_;
+  std::size_t room_;
+  std::size_t size_ = 0;
+};
+
+// The number of UTF-16 units of `input` written into `out`, or only counted when `room` is 0;
+// nullopt when they do not fit.
+std::optional<std::size_t> DecodeUtf8(std::string_view input, char16_t* out, std::size_t room) {
+  if (room == 0) {
+    Utf16Sink<false> counter(nullptr, 0);
+    WalkUtf8(input, counter);
+    return counter.size();
+  }
+  Utf16Sink<true> writer(out, room);
+  if (!WalkUtf8(input, writer)) return std::nullopt;
+  return writer.size();
 }
 
 // ---- UTF-16 to GBK, by table
@@ -252,6 +287,8 @@ class GbkTable {
   }
 
   bool ok() const { return ok_; }
+  // Whether every ASCII character is its own byte, as in every GBK this program meets.
+  bool asciiAsIs() const { return asciiAsIs_; }
   std::uint16_t operator[](char16_t unit) const { return bytes_[unit]; }
 
  private:
@@ -283,10 +320,13 @@ class GbkTable {
     }
     iconv_close(cd);
     ok_ = true;
+    asciiAsIs_ = true;
+    for (char16_t c = 0; c < 0x80; ++c) asciiAsIs_ = asciiAsIs_ && bytes_[c] == c;
   }
 
   std::array<std::uint16_t, 0x10000> bytes_;
   bool ok_ = false;
+  bool asciiAsIs_ = false;
 };
 
 // The units a conversion reads: `length` of them, or, when `length` is negative, those up to and
@@ -352,6 +392,55 @@ std::optional<std::size_t> WriteGbk(const GbkTable& table, WideInput input, char
   return size;
 }
 
+// ---- UTF-8 straight to GBK -------------------------------------------------------------------
+
+// GBK bytes of UTF-8 characters, appended to a string that grows as needed. A character goes as
+// its UTF-16 units would: one outside the BMP is a surrogate pair in UTF-16, and GBK has a default
+// character for each of its two units.
+class GbkSink {
+ public:
+  GbkSink(const GbkTable& table, std::size_t expected)
+      : table_(table), out_(std::max<std::size_t>(expected, 16), '\0') {}
+
+  bool Ascii(const unsigned char* bytes, std::size_t count) {
+    Room(count);
+    std::memcpy(out_.data() + size_, bytes, count);
+    size_ += count;
+    return true;
+  }
+  bool Character(char32_t codePoint) {
+    Room(2);
+    if (codePoint >= 0x10000) {
+      out_[size_++] = kDefaultChar;
+      out_[size_++] = kDefaultChar;
+      return true;
+    }
+    const std::uint16_t bytes = table_[static_cast<char16_t>(codePoint)];
+    if (bytes == GbkTable::kNoByte) {
+      out_[size_++] = kDefaultChar;
+    } else if (bytes < 0x100) {
+      out_[size_++] = static_cast<char>(bytes);
+    } else {
+      out_[size_++] = static_cast<char>(bytes >> 8);
+      out_[size_++] = static_cast<char>(bytes & 0xFF);
+    }
+    return true;
+  }
+  std::string Take() && {
+    out_.resize(size_);
+    return std::move(out_);
+  }
+
+ private:
+  void Room(std::size_t count) {
+    if (out_.size() - size_ < count) out_.resize(std::max(2 * out_.size(), size_ + count));
+  }
+
+  const GbkTable& table_;
+  std::string out_;
+  std::size_t size_ = 0;
+};
+
 // The size to report for a conversion of `size` units; 0 when it failed.
 int SizeOf(std::optional<std::size_t> size) {
   if (!size || *size > static_cast<std::size_t>(INT_MAX)) return 0;
@@ -384,9 +473,7 @@ int MultiByteToWideChar(unsigned codePage, std::uint32_t flags, const char* mult
       multiByteLength < 0 ? std::string_view(multiByte, std::strlen(multiByte) + 1)
                           : std::string_view(multiByte, static_cast<std::size_t>(multiByteLength));
   if (*charset == Charset::kUtf8) {
-    return wideSize == 0
-               ? SizeOf(DecodeUtf8<false>(input, nullptr, 0))
-               : SizeOf(DecodeUtf8<true>(input, wide, static_cast<std::size_t>(wideSize)));
+    return SizeOf(DecodeUtf8(input, wide, static_cast<std::size_t>(wideSize)));
   }
   const std::optional<std::u16string> units = DecodeGbk(input);
   return units ? Deliver(*units, wide, wideSize) : 0;
@@ -423,6 +510,19 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
                                          static_cast<std::size_t>(multiByteSize)));
   if (usedDefaultChar != nullptr) *usedDefaultChar = usedDefault;
   return size;
+}
+
+std::optional<Text> Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
+  const std::optional<Charset> charset = CharsetOf(codePage);
+  if (charset != Charset::kGbk) return std::nullopt;
+  const GbkTable& table = GbkTable::Get();
+  if (!table.ok() || !table.asciiAsIs()) return std::nullopt;
+  // Up to the first zero, which ends the text as its zero unit ends the UTF-16. A character
+  // hardly ever takes more bytes in GBK than in UTF-8: the input's size is the room to start with.
+  utf8 = utf8.substr(0, utf8.find('\0'));
+  GbkSink sink(table, utf8.size());
+  WalkUtf8(utf8, sink);
+  return Text(std::move(sink).Take());
 }
 
 }  // namespace quorvel::platform
