@@ -1,7 +1,9 @@
 #include "textkit/text.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -73,7 +75,7 @@ class UnitSearcher {
   std::size_t Next(std::size_t from) {
     known_ = from;
     while (true) {
-      const std::size_t candidate = ignoreCase_ ? FindFolded(from) : hay_.find(sought_, from);
+      const std::size_t candidate = ignoreCase_ ? FindFolded(from) : FindExact(from);
       if (candidate == kNone) return kNone;
       if (BeginsUnit(candidate)) return candidate;
       from = candidate + 1;  // The candidate is the second byte of a pair: a unit begins after it.
@@ -86,6 +88,39 @@ class UnitSearcher {
     std::size_t i = p;
     while (i > known_ && IsHigh(hay_[i - 1])) --i;
     return (p - i) % 2 == 0;
+  }
+
+  // Next position at or after `from` where the bytes of `sought` stand.
+  //
+  // Candidates are found with memchr on one byte of `sought`, the anchor, at first its first byte.
+  // In markup, where a marker's first byte (a quote, say) stands every few bytes, each candidate
+  // would cost a call of its own; after kMissesBeforeChoosing false candidates the anchor becomes
+  // the byte of `sought` that is rarest in the next stretch of the text.
+  std::size_t FindExact(std::size_t from) {
+    const std::size_t m = sought_.size();
+    if (m == 1) return hay_.find(sought_[0], from);
+    const char* const base = hay_.data();
+    while (from + m <= hay_.size()) {
+      const void* const hit = std::memchr(base + from + anchor_, sought_[anchor_],
+                                          hay_.size() - m + 1 - from);
+      if (hit == nullptr) return kNone;
+      const std::size_t candidate =
+          static_cast<std::size_t>(static_cast<const char*>(hit) - base) - anchor_;
+      if (std::memcmp(base + candidate, sought_.data(), m) == 0) return candidate;
+      from = candidate + 1;
+      if (++misses_ == kMissesBeforeChoosing) ChooseAnchor(from);
+    }
+    return kNone;
+  }
+
+  void ChooseAnchor(std::size_t from) {
+    constexpr std::size_t kSample = 4096;
+    std::array<std::uint32_t, 256> counts{};
+    for (const char c : hay_.substr(from, kSample)) ++counts[static_cast<unsigned char>(c)];
+    const auto count = [&](std::size_t i) { return counts[static_cast<unsigned char>(sought_[i])]; };
+    for (std::size_t i = 0; i < sought_.size(); ++i) {
+      if (count(i) < count(anchor_)) anchor_ = i;
+    }
   }
 
   // Next position at or after `from` where the folded bytes of `sought` stand.
@@ -125,6 +160,9 @@ class UnitSearcher {
   std::size_t nextLower_ = kUnset;
   std::size_t nextUpper_ = kUnset;
   std::size_t known_ = 0;  // A position known to begin a unit; look-backs stop there.
+  static constexpr int kMissesBeforeChoosing = 16;
+  std::size_t anchor_ = 0;  // The byte of `sought` that exact candidates are found by.
+  int misses_ = 0;
 };
 
 bool IsSpaceUnit(std::string_view s, std::size_t i) {

@@ -176,33 +176,42 @@ Decoded DecodeUtf8Sequence(const unsigned char* p, std::size_t available) {
 }
 
 // Walks `input` as UTF-8 and hands `sink` each run of ASCII bytes, `sink.Ascii(bytes, count)`,
-// and each other character, `sink.Character(codePoint)`, an ill-formed sequence as U+FFFD. False
-// as soon as the sink returns false.
-template <typename Sink>
+// and each other character, `sink.Character(codePoint)`, an ill-formed sequence as U+FFFD. With
+// `kStopAtZero` the walk ends before the first zero byte, otherwise a zero is ASCII like any
+// other. False as soon as the sink returns false.
+template <bool kStopAtZero, typename Sink>
 bool WalkUtf8(std::string_view input, Sink& sink) {
   const auto* p = reinterpret_cast<const unsigned char*>(input.data());
   const auto* const end = p + input.size();
+  const auto endsRun = [](unsigned char c) { return c >= 0x80 || (kStopAtZero && c == 0); };
   while (p != end) {
     const unsigned char lead = *p;
-    if (lead < 0x80) {
+    if (!endsRun(lead)) {
       // A run of ASCII, eight bytes at a time while it lasts.
       const unsigned char* const run = p;
       while (end - p >= 8) {
         std::uint64_t block;
         std::memcpy(&block, p, 8);
-        const std::uint64_t high = block & 0x8080808080808080u;
-        if (high == 0) {
+        std::uint64_t stops = block & 0x8080808080808080u;
+        if constexpr (kStopAtZero) {
+          // The lowest byte flagged by this is a zero byte, and none is flagged below it.
+          stops |= (block - 0x0101010101010101u) & ~block & 0x8080808080808080u;
+        }
+        if (stops == 0) {
           p += 8;
         } else {
-          // The run ends in this block, at its first byte with the top bit set.
-          if constexpr (std::endian::native == std::endian::little) p += std::countr_zero(high) / 8;
+          // The run ends in this block, at its first flagged byte.
+          if constexpr (std::endian::native == std::endian::little) {
+            p += std::countr_zero(stops) / 8;
+          }
           break;
         }
       }
-      while (p != end && *p < 0x80) ++p;
+      while (p != end && !endsRun(*p)) ++p;
       if (!sink.Ascii(run, static_cast<std::size_t>(p - run))) return false;
       continue;
     }
+    if (kStopAtZero && lead == 0) return true;
     // Three bytes that need no check beyond their form: most of CJK.
     if (lead >= 0xE1 && lead != 0xED && lead <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
         (p[2] & 0xC0) == 0x80) {
@@ -261,11 +270,11 @@ class Utf16Sink {
 std::optional<std::size_t> DecodeUtf8(std::string_view input, char16_t* out, std::size_t room) {
   if (room == 0) {
     Utf16Sink<false> counter(nullptr, 0);
-    WalkUtf8(input, counter);
+    WalkUtf8<false>(input, counter);
     return counter.size();
   }
   Utf16Sink<true> writer(out, room);
-  if (!WalkUtf8(input, writer)) return std::nullopt;
+  if (!WalkUtf8<false>(input, writer)) return std::nullopt;
   return writer.size();
 }
 
@@ -394,51 +403,52 @@ std::optional<std::size_t> WriteGbk(const GbkTable& table, WideInput input, char
 
 // ---- UTF-8 straight to GBK -------------------------------------------------------------------
 
-// GBK bytes of UTF-8 characters, appended to a string that grows as needed. A character goes as
-// its UTF-16 units would: one outside the BMP is a surrogate pair in UTF-16, and GBK has a default
-// character for each of its two units.
+// GBK bytes of UTF-8 characters, appended to a string. A character goes as its UTF-16 units
+// would: one outside the BMP is a surrogate pair in UTF-16, and GBK has a default character for
+// each of its two units. Characters gather in a small buffer first, so that the string is
+// written once, without being filled beforehand.
 class GbkSink {
  public:
-  GbkSink(const GbkTable& table, std::size_t expected)
-      : table_(table), out_(std::max<std::size_t>(expected, 16), '\0') {}
+  GbkSink(const GbkTable& table, std::size_t expected) : table_(table) { out_.reserve(expected); }
 
   bool Ascii(const unsigned char* bytes, std::size_t count) {
-    Room(count);
-    std::memcpy(out_.data() + size_, bytes, count);
-    size_ += count;
+    Flush();
+    out_.append(reinterpret_cast<const char*>(bytes), count);
     return true;
   }
   bool Character(char32_t codePoint) {
-    Room(2);
+    if (pending_.size() - size_ < 2) Flush();
     if (codePoint >= 0x10000) {
-      out_[size_++] = kDefaultChar;
-      out_[size_++] = kDefaultChar;
+      pending_[size_++] = kDefaultChar;
+      pending_[size_++] = kDefaultChar;
       return true;
     }
     const std::uint16_t bytes = table_[static_cast<char16_t>(codePoint)];
     if (bytes == GbkTable::kNoByte) {
-      out_[size_++] = kDefaultChar;
+      pending_[size_++] = kDefaultChar;
     } else if (bytes < 0x100) {
-      out_[size_++] = static_cast<char>(bytes);
+      pending_[size_++] = static_cast<char>(bytes);
     } else {
-      out_[size_++] = static_cast<char>(bytes >> 8);
-      out_[size_++] = static_cast<char>(bytes & 0xFF);
+      pending_[size_++] = static_cast<char>(bytes >> 8);
+      pending_[size_++] = static_cast<char>(bytes & 0xFF);
     }
     return true;
   }
   std::string Take() && {
-    out_.resize(size_);
+    Flush();
     return std::move(out_);
   }
 
  private:
-  void Room(std::size_t count) {
-    if (out_.size() - size_ < count) out_.resize(std::max(2 * out_.size(), size_ + count));
+  void Flush() {
+    out_.append(pending_.data(), size_);
+    size_ = 0;
   }
 
   const GbkTable& table_;
   std::string out_;
-  std::size_t size_ = 0;
+  std::array<char, 256> pending_;
+  std::size_t size_ = 0;  // bytes in `pending_`
 };
 
 // The size to report for a conversion of `size` units; 0 when it failed.
@@ -517,11 +527,10 @@ std::optional<Text> Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
   if (charset != Charset::kGbk) return std::nullopt;
   const GbkTable& table = GbkTable::Get();
   if (!table.ok() || !table.asciiAsIs()) return std::nullopt;
-  // Up to the first zero, which ends the text as its zero unit ends the UTF-16. A character
-  // hardly ever takes more bytes in GBK than in UTF-8: the input's size is the room to start with.
-  utf8 = utf8.substr(0, utf8.find('\0'));
+  // Up to the first zero, which ends the text as its zero unit ends the UTF-16. A character hardly
+  // ever takes more bytes in GBK than in UTF-8: the input's size is room enough.
   GbkSink sink(table, utf8.size());
-  WalkUtf8(utf8, sink);
+  WalkUtf8</*kStopAtZero=*/true>(utf8, sink);
   return Text(std::move(sink).Take());
 }
 
