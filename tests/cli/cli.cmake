@@ -1,0 +1,7 @@
+# The command line in-process against the fake share service, through the real platform layers.
+quorvel_add_test(cli_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/cli_test.cpp
+  LIBS quorvel_cli quorvel_resolver quorvel_nlohmann_json quorvel_platform_internet
+       quorvel_platform_codepage quorvel_platform_script)
+# MD5 against RFC 1321's test suite.
+quorvel_add_test(cli_md5_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/md5_test.cpp LIBS quorvel_cli)
