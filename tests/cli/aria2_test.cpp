@@ -56,6 +56,22 @@ std::optional<std::string> ReadFile(const std::string& utf8Path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// aria2's gids are 16 hexadecimal digits.
+bool IsGid(std::string_view text) {
+  return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+// The gid on the "aria2:" line of the default output; empty when there is none.
+std::string AddedGid(const std::string& out) {
+  constexpr std::string_view kLine = "\naria2:   added as ";
+  const std::size_t at = out.find(kLine);
+  if (at == std::string::npos) return {};
+  const std::size_t start = at + kLine.size();
+  return out.substr(start, out.find('\n', start) - start);
+}
+
 class Aria2Test : public ::testing::Test {
  protected:
   // One aria2 for all cases, started before any server of theirs exists.
@@ -102,7 +118,7 @@ TEST_F(Aria2Test, DownloadsTheFileAndFindsItsMd5Matching) {
   EXPECT_EQ(requests.back().target, fileAddress_.substr(fileAddress_.find("/file/")));
 
   EXPECT_THAT(out_.str(), HasSubstr("address: " + fileAddress_ + "\n"));
-  EXPECT_THAT(out_.str(), ::testing::ContainsRegex("\naria2:   added as [0-9a-f]+\n"));
+  EXPECT_TRUE(IsGid(AddedGid(out_.str()))) << out_.str();
   EXPECT_THAT(out_.str(), EndsWith("saved:   " + saved + "\ncheck:   md5 matches\n"));
   // Not a terminal: a line for each step, the last one the end.
   EXPECT_THAT(err_.str(), EndsWith(std::string("quorvel-cli: ") + kName +
@@ -120,7 +136,7 @@ TEST_F(Aria2Test, AnotherMd5ThanTheServicesIsAFailure) {
   EXPECT_EQ(line["md5"], wrong);
   EXPECT_EQ(line["error"], "the saved file's md5 differs from the service's");
   ASSERT_TRUE(line["aria2"].is_object()) << out_.str();
-  EXPECT_THAT(line["aria2"]["gid"].get<std::string>(), ::testing::MatchesRegex("[0-9a-f]+"));
+  EXPECT_TRUE(IsGid(line["aria2"]["gid"].get<std::string>()));
   EXPECT_EQ(line["aria2"]["status"], "complete");
   EXPECT_EQ(line["aria2"]["path"], aria2_->dir() + "/other.bin");
   EXPECT_EQ(line["aria2"]["md5_match"], false);
@@ -142,7 +158,9 @@ TEST_F(Aria2Test, ANameCannotLeaveTheFolder) {
 TEST_F(Aria2Test, WithoutWaitTheDownloadIsOnlyHandedOver) {
   service_.SetAnswer(AnswerFor(fileAddress_, Md5Hex(Content()), R"(handed.bin)"));
   EXPECT_EQ(Run(Args({service_.ShareUrl()})), kExitOk) << err_.str();
-  EXPECT_THAT(out_.str(), ::testing::ContainsRegex("\naria2:   added as [0-9a-f]+\n$"));
+  const std::string gid = AddedGid(out_.str());
+  EXPECT_TRUE(IsGid(gid));
+  EXPECT_THAT(out_.str(), EndsWith("\naria2:   added as " + gid + "\n"));
   EXPECT_EQ(err_.str(), "");
 }
 

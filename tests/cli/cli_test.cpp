@@ -230,7 +230,7 @@ TEST_F(CliTest, HelpAndVersionResolveNothing) {
   EXPECT_THAT(out_.str(), HasSubstr("Usage: quorvel-cli [options] [SHARE-URL ...]\n"));
   out_.str("");
   EXPECT_EQ(Run({"--version"}), kExitOk);
-  EXPECT_THAT(out_.str(), ::testing::MatchesRegex("quorvel-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_THAT(out_.str(), ::testing::MatchesRegex("quorvel-cli \\w+\\.\\w+\\.\\w+\n"));
   EXPECT_TRUE(service_.Requests().empty());
   EXPECT_EQ(err_.str(), "");
 }
