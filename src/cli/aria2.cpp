@@ -50,7 +50,8 @@ Reply Call(const Aria2Rpc& rpc, std::string_view method, json params) {
   if (!reply.is_object()) return {.error = "aria2 gave an answer that is not JSON-RPC"};
   if (const auto error = reply.find("error"); error != reply.end()) {
     const std::string message = StringAt(*error, "message");
-    return {.error = "aria2 refused: " + (message.empty() ? std::string("no reason given") : message)};
+    return {.error =
+                "aria2 refused: " + (message.empty() ? std::string("no reason given") : message)};
   }
   const auto result = reply.find("result");
   if (result == reply.end()) return {.error = "aria2 gave an answer that is not JSON-RPC"};

@@ -30,8 +30,8 @@ Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri, const std::string
 
 // What aria2.tellStatus says of a download.
 struct Aria2Status {
-  std::string status{};  // "active", "waiting", "paused", "error", "complete" or "removed"
-  std::int64_t totalLength = 0;      // 0 while aria2 does not know it yet
+  std::string status{};          // "active", "waiting", "paused", "error", "complete" or "removed"
+  std::int64_t totalLength = 0;  // 0 while aria2 does not know it yet
   std::int64_t completedLength = 0;
   std::string path{};          // where the (first) file is saved, UTF-8, as aria2 names it
   std::string errorMessage{};  // aria2's own reason when the status is "error"

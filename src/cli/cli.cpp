@@ -165,16 +165,13 @@ class Program {
     if (options_.json) {
       PrintJson(outcome);
     } else if (!outcome.error.empty()) {
-      console_.err << kProgram << ": " << Out(share) << ": " << OutUtf8(outcome.error)
-                   << std::endl;
+      console_.err << kProgram << ": " << Out(share) << ": " << OutUtf8(outcome.error) << std::endl;
     }
     return outcome.error.empty();
   }
 
  private:
-  std::string Out(const Text& text) const {
-    return LocalToCodePage(text, console_.outputCodePage);
-  }
+  std::string Out(const Text& text) const { return LocalToCodePage(text, console_.outputCodePage); }
   std::string OutUtf8(std::string_view utf8) const {
     return Utf8ToCodePage(utf8, console_.outputCodePage);
   }
@@ -223,8 +220,8 @@ class Program {
   // Hands the resolved download to aria2 and, with --wait, follows it and checks the file.
   void HandOver(Outcome& outcome) {
     const ResolvedShare& share = outcome.resolved;
-    const Aria2Added added = AddUri(*rpc_, Utf8(UsableAddress(share.address)),
-                                    SafeFileName(Utf8(share.fileName)), dir_);
+    const Aria2Added added =
+        AddUri(*rpc_, Utf8(UsableAddress(share.address)), SafeFileName(Utf8(share.fileName)), dir_);
     if (!added.error.empty()) {
       outcome.error = added.error;
       return;
@@ -241,8 +238,9 @@ class Program {
     if (!last.error.empty()) {
       outcome.error = last.error;
     } else if (last.status == "error") {
-      outcome.error = "aria2 could not download the file: " +
-                      (last.errorMessage.empty() ? std::string("no reason given") : last.errorMessage);
+      outcome.error =
+          "aria2 could not download the file: " +
+          (last.errorMessage.empty() ? std::string("no reason given") : last.errorMessage);
     } else if (last.status != "complete") {
       outcome.error = "the download was removed from aria2";
     } else {
@@ -289,7 +287,7 @@ class Program {
   const Console& console_;
   Text apiHost_;
   std::optional<Aria2Rpc> rpc_;
-  std::string dir_;      // --dir in UTF-8
+  std::string dir_;       // --dir in UTF-8
   bool printed_ = false;  // whether a share's lines are out already
 };
 
@@ -327,9 +325,8 @@ std::string SafeFileName(std::string name) {
 int RunCli(std::span<const std::string> args, const Console& console, const Text& apiHost) {
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
-    const std::string line =
-        Utf8ToCodePage(Utf8FromCodePage(parsed.error, console.argumentCodePage),
-                       console.outputCodePage);
+    const std::string line = Utf8ToCodePage(
+        Utf8FromCodePage(parsed.error, console.argumentCodePage), console.outputCodePage);
     console.err << kProgram << ": " << line << " (see --help)" << std::endl;
     return kExitUsage;
   }

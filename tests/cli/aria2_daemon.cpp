@@ -72,7 +72,8 @@ Aria2Daemon::Aria2Daemon() : port_(testing_support::ClosedLocalPort()) {
   secret_ = "quorvel-" + tag;
   dir_ = "/tmp/quorvel-aria2-" + tag;
   // The shell leaves its process id behind and becomes aria2c.
-  std::string command = "mkdir -p " + dir_ + " && echo $$ >" + dir_ + ".pid && exec aria2c --enable-rpc --rpc-listen-all=false" +
+  std::string command = "mkdir -p " + dir_ + " && echo $$ >" + dir_ +
+                        ".pid && exec aria2c --enable-rpc --rpc-listen-all=false" +
                         " --rpc-listen-port=" + std::to_string(port_) + " --rpc-secret=" + secret_ +
                         " --dir=" + dir_ +
                         // The local host table is read only without asynchronous DNS.

@@ -35,7 +35,8 @@ constexpr char kName[] = "测试.bin";
 // A few hundred kilobytes of every byte value.
 std::string Content() {
   std::string bytes(300000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
   return bytes;
 }
 
@@ -85,8 +86,8 @@ class Aria2Test : public ::testing::Test {
 
   // The aria2 options followed by `more`.
   std::vector<std::string> Args(std::vector<std::string> more) const {
-    std::vector<std::string> args = {"--aria2", aria2_->RpcUrl(), "--aria2-secret",
-                                     aria2_->secret(), "--dir", aria2_->dir()};
+    std::vector<std::string> args = {"--aria2",        aria2_->RpcUrl(), "--aria2-secret",
+                                     aria2_->secret(), "--dir",          aria2_->dir()};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }

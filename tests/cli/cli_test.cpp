@@ -118,8 +118,8 @@ TEST_F(CliTest, ReadsSharesFromStandardInputSkippingBlankLines) {
 TEST_F(CliTest, ReadsArgumentsAndInputInTheirCodePages) {
   // A share that does not resolve is named on the error stream in the output code page: "测试"
   // given in one code page comes out in the other.
-  const std::string share = "http://127.0.0.1:" +
-                            std::to_string(testing_support::ClosedLocalPort()) + "/s/";
+  const std::string share =
+      "http://127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort()) + "/s/";
   argumentCodePage_ = 65001;
   outputCodePage_ = 936;
   EXPECT_EQ(Run({share + "测试"}), kExitFailed);
@@ -157,9 +157,10 @@ class CliFailureTest : public CliTest, public ::testing::WithParamInterface<Fail
 TEST_P(CliFailureTest, SaysWhyOnTheErrorStreamAndInJson) {
   service_.SetAnswer(GetParam().answer);
   const std::string closed = "127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort());
-  const std::string share = GetParam().where == Failure::kPlainPage      ? service_.PlainPageUrl()
-                            : GetParam().where == Failure::kNoPageServer ? "http://" + closed + "/s/1"
-                                                                         : service_.ShareUrl();
+  const std::string share = GetParam().where == Failure::kPlainPage ? service_.PlainPageUrl()
+                            : GetParam().where == Failure::kNoPageServer
+                                ? "http://" + closed + "/s/1"
+                                : service_.ShareUrl();
   const std::string apiHost =
       GetParam().where == Failure::kNoEndpoint ? closed : service_.ApiHost();
 
@@ -242,9 +243,16 @@ TEST_F(CliTest, NoSharesAtAllIsNoFailure) {
 }
 
 TEST(ParseOptions, TakesValuesEitherWayAndEndsOptionsAtDoubleDash) {
-  const std::vector<std::string> args = {
-      "--aria2",  "http://a/jsonrpc", "--aria2-secret=t=1", "--dir", "-d", "s1", "--wait",
-      "--", "--json", "-"};
+  const std::vector<std::string> args = {"--aria2",
+                                         "http://a/jsonrpc",
+                                         "--aria2-secret=t=1",
+                                         "--dir",
+                                         "-d",
+                                         "s1",
+                                         "--wait",
+                                         "--",
+                                         "--json",
+                                         "-"};
   const ParsedOptions parsed = ParseOptions(args);
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.aria2, "http://a/jsonrpc");

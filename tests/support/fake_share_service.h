@@ -36,7 +36,8 @@ class FakeShareService {
   void SetAnswer(std::string answer);
 
   // Serves `bytes` from now on, as a download server does, at an address of its own under
-  // "/file/" (a query after it is ignored). Returns that address, "http://127.0.0.1:<port>/file/<n>".
+  // "/file/" (a query after it is ignored). Returns that address,
+  // "http://127.0.0.1:<port>/file/<n>".
   std::string ServeFile(std::string bytes);
 
   // The endpoint's target (path and query) that the share page's values give.
