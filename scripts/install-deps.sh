@@ -19,6 +19,7 @@ linux_pkgs=(
   xvfb xauth x11-apps x11-utils imagemagick
   fonts-wqy-microhei openbox
   python3 openssl locales
+  nlohmann-json3-dev aria2
 )
 # What the Windows cross build and its runs under Wine need.
 windows_pkgs=(
