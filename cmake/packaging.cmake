@@ -109,6 +109,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # What the libraries do not show: a font for the window's Chinese texts, and xdg-open, through
+  # which Qt hands an address to the browser.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Quorvel turns the address of a public share page of a cloud-storage service
