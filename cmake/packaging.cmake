@@ -90,17 +90,24 @@ else()
        "\n"
        "License: MIT\n"
        " ${permission}\n")
-  # The changelog and the manual page, compressed as Debian wants them: gzip -9, no name or time.
-  configure_file(${packaging_dir}/linux/quorvel.1.in ${packaging_out}/quorvel.1 @ONLY)
+  # The changelog and a manual page for each program that has one (packaging/linux/<program>.1.in),
+  # compressed as Debian wants them: gzip -9, without name or time.
   configure_file(${packaging_dir}/linux/changelog ${packaging_out}/changelog COPYONLY)
-  foreach(file quorvel.1 changelog)
+  set(compressed changelog)
+  foreach(program IN LISTS programs)
+    if(EXISTS ${packaging_dir}/linux/${program}.1.in)
+      configure_file(${packaging_dir}/linux/${program}.1.in ${packaging_out}/${program}.1 @ONLY)
+      list(APPEND compressed ${program}.1)
+      install(FILES ${packaging_out}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+  endforeach()
+  foreach(file IN LISTS compressed)
     execute_process(COMMAND gzip -9nf ${file} WORKING_DIRECTORY ${packaging_out}
                     RESULT_VARIABLE failed)
     if(failed)
       message(FATAL_ERROR "gzip ${file}: ${failed}")
     endif()
   endforeach()
-  install(FILES ${packaging_out}/quorvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${packaging_out}/copyright ${packaging_out}/changelog.gz DESTINATION ${docdir})
 
   set(CPACK_GENERATOR DEB)
