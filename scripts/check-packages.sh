@@ -9,7 +9,7 @@
 # Ends with one line "packages: ..."; exits non-zero when a package cannot be made or a check fails.
 # Needs install-deps.sh's packages. Builds what is missing.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 caption="Quorvel 2017/05/15 By Dathmere"
 max_exe_bytes=$((1024 * 1024))
@@ -90,14 +90,14 @@ else
   echo "--- the desktop entry's Exec line on a virtual display"
   exec_line=$(sed -n 's/^Exec=//p' "${desktop:-/dev/null}" | head -n 1)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
+  pids+=("$!")
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   # The program from the package, found through PATH as the desktop would find it in /usr/bin.
   # shellcheck disable=SC2086  # the Exec line is split into words, as the desktop does
   (cd "$work" && DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
     PATH="$work/deb/usr/bin:$PATH" exec $exec_line) >"$work/linux-run.log" 2>&1 &
   program=$!
-  pids+=($program)
+  pids+=("$program")
   if [ -n "$exec_line" ] && DISPLAY=":$(cat "$work/display")" wait_for_window; then
     echo "Exec=$exec_line: window shown"
     deb_summary+=", started from its desktop entry"
@@ -131,7 +131,7 @@ else
     [ "$exe_bytes" -le "$max_exe_bytes" ] || fail "quorvel.exe is $exe_bytes bytes, over 1 MiB"
     for program in "$(dirname "$exe")"/*.exe; do
       dlls=$(i686-w64-mingw32-objdump -p "$program" | awk '/DLL Name:/ {print tolower($3)}')
-      echo "${program##*/} imports: $(echo $dlls)"
+      echo "${program##*/} imports:" $dlls
       for dll in $dlls; do
         [[ "$system_dlls" == *" $dll "* ]] || fail "${program##*/} imports $dll"
       done
@@ -149,7 +149,7 @@ else
         . cmake/wine-env.sh win32 "$wine_tree"
         (cd "$work" && exec "$WINE" "$exe") >"$work/wine-run.log" 2>&1 &
         program=$!
-        pids+=($program)
+        pids+=("$program")
         if wait_for_window &&
            "$WINE" "$wine_tree/tests/app/quorvel_close_window.exe" "$caption" 10; then
           # Closed as by its close box, the program ends by itself with exit code 0.
