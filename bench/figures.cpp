@@ -64,7 +64,7 @@ int RunAndPrint(int argc, char** argv, const Figures& figures) {
   bool headed = false;
   const auto head = [&headed] {
     if (headed) return;
-    std::printf("\n%-56s %10s %10s %7s  %s\n", "figure", "time", "baseline", "ratio", "goal");
+    std::printf("\n%-64s %10s %10s %7s  %s\n", "figure", "time", "baseline", "ratio", "goal");
     headed = true;
   };
   for (const Ratio& ratio : figures.ratios) {
@@ -73,17 +73,21 @@ int RunAndPrint(int argc, char** argv, const Figures& figures) {
     if (!measured || !baseline) continue;
     head();
     const double value = (*measured / ratio.measuredPer) / (*baseline / ratio.baselinePer);
-    std::printf("%-56s %10s %10s %7.2f  <= %.2f %s\n", ratio.label.c_str(),
+    std::printf("%-64s %10s %10s %7.2f  ", ratio.label.c_str(),
                 Duration(*measured / ratio.measuredPer).c_str(),
-                Duration(*baseline / ratio.baselinePer).c_str(), value, ratio.goal,
-                value <= ratio.goal ? "met" : "MISSED");
+                Duration(*baseline / ratio.baselinePer).c_str(), value);
+    if (ratio.goal > 0) {
+      std::printf("<= %.2f %s\n", ratio.goal, value <= ratio.goal ? "met" : "MISSED");
+    } else {
+      std::printf("-\n");
+    }
   }
   for (const Limit& limit : figures.limits) {
     const std::optional<double> measured = collector.Seconds(limit.measured);
     if (!measured) continue;
     head();
     const double limitSeconds = limit.goalMilliseconds / 1e3;
-    std::printf("%-56s %10s %10s %7.2f  <= %s %s\n", limit.label.c_str(),
+    std::printf("%-64s %10s %10s %7.2f  <= %s %s\n", limit.label.c_str(),
                 Duration(*measured).c_str(), "-", *measured / limitSeconds,
                 Duration(limitSeconds).c_str(), *measured <= limitSeconds ? "met" : "MISSED");
   }

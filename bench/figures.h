@@ -1,8 +1,8 @@
 // Runs a benchmark program and, after Google Benchmark's own table, prints each figure beside its
 // baseline as a ratio, with the goal it is held to:
 //
-//   figure                                     time        baseline     ratio   goal
-//   ReplaceText beside std::string replace    1.21 ms      1.02 ms     1.19  <= 1.50
+//   figure                                         time   baseline   ratio  goal
+//   ReplaceText beside a std::string replace    346.2 us   340.7 us    1.02  <= 1.50 met
 //
 // Times are CPU time of the benchmark's thread per iteration; with --benchmark_repetitions the
 // median is used.
@@ -20,7 +20,7 @@ struct Ratio {
   std::string label;
   std::string measured;
   std::string baseline;
-  double goal;  // the ratio must not exceed it
+  double goal;  // the ratio must not exceed it; 0: shown for comparison only
   double measuredPer = 1;
   double baselinePer = 1;
 };
