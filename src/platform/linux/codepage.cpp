@@ -28,7 +28,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quorvel::platform {
 namespace {
@@ -91,7 +90,7 @@ class Iconv {
   iconv_t cd_;
 };
 
-// ---- GBK to UTF-16 and UTF-16 to UTF-8, through iconv ------------------------------------------
+// ---- GBK to UTF-16 and UTF-16 to UTF-8, through iconv -------------------------------------------
 
 // How many bytes of an undecodable GBK sequence become one default character: a lead byte takes
 // the byte after it along, unless that is the end or a zero.
@@ -131,7 +130,7 @@ std::optional<std::string> EncodeUtf8(std::u16string_view input) {
   return bytes;
 }
 
-// ---- UTF-8 to UTF-16, by hand ----------------------------------------------------------------
+// ---- UTF-8 to UTF-16, by hand -------------------------------------------------------------------
 
 // One character decoded from the bytes at `p` (`available` of them, at least 1): its code point
 // and length, or, for an ill-formed sequence, U+FFFD and the length of the longest start of a
@@ -278,8 +277,7 @@ std::optional<std::size_t> DecodeUtf8(std::string_view input, char16_t* out, std
   return writer.size();
 }
 
-// ---- UTF-16 to GBK, by table
-// ---------------------------------------------------------------------
+// ---- UTF-16 to GBK, by table --------------------------------------------------------------------
 
 // The GBK bytes of every BMP character, as iconv converts it one character at a time. An entry
 // below 0x100 is one byte (GBK's single bytes are 0x00 to 0x80), kNoByte marks a character GBK
@@ -401,7 +399,7 @@ std::optional<std::size_t> WriteGbk(const GbkTable& table, WideInput input, char
   return size;
 }
 
-// ---- UTF-8 straight to GBK -------------------------------------------------------------------
+// ---- UTF-8 straight to GBK ----------------------------------------------------------------------
 
 // GBK bytes of UTF-8 characters, appended to a string. A character goes as its UTF-16 units
 // would: one outside the BMP is a surrogate pair in UTF-16, and GBK has a default character for
