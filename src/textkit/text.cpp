@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -60,8 +61,14 @@ int ToLength(std::size_t size) {
 // stops at the last position already known to begin a unit, so a whole walk stays linear.
 class UnitSearcher {
  public:
+  // Without an ASCII letter in `sought`, ignoring case finds what the exact search finds: a
+  // folded hay byte equals a sought byte only when the two were equal to begin with.
   UnitSearcher(std::string_view hay, std::string_view sought, bool ignoreCase)
-      : hay_(hay), sought_(sought), ignoreCase_(ignoreCase) {
+      : hay_(hay),
+        sought_(sought),
+        ignoreCase_(ignoreCase && std::any_of(sought.begin(), sought.end(), [](char c) {
+                      return FoldAscii(c) != c || (c >= 'a' && c <= 'z');
+                    })) {
     if (ignoreCase_ && !sought_.empty()) {
       lowerFirst_ = FoldAscii(sought_[0]);
       upperFirst_ = (lowerFirst_ >= 'a' && lowerFirst_ <= 'z') ? static_cast<char>(lowerFirst_ - 32)
@@ -75,9 +82,15 @@ class UnitSearcher {
   std::size_t Next(std::size_t from) {
     known_ = from;
     while (true) {
-      const std::size_t candidate = ignoreCase_ ? FindFolded(from) : FindExact(from);
+      // A single byte, found exactly, is the common case of a walk that replaces or splits.
+      const std::size_t candidate = !ignoreCase_ && sought_.size() == 1
+                                        ? hay_.find(sought_[0], from)
+                                        : (ignoreCase_ ? FindFolded(from) : FindExact(from));
       if (candidate == kNone) return kNone;
-      if (BeginsUnit(candidate)) return candidate;
+      // A candidate right after a low byte, or at the walk's start, begins a unit.
+      if (candidate == known_ || !IsHigh(hay_[candidate - 1]) || BeginsUnit(candidate)) {
+        return candidate;
+      }
       from = candidate + 1;  // The candidate is the second byte of a pair: a unit begins after it.
       known_ = from;
     }
@@ -86,6 +99,20 @@ class UnitSearcher {
  private:
   bool BeginsUnit(std::size_t p) const {
     std::size_t i = p;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time: the number of high bytes that end a block is the number of
+      // leading bytes of it (read as a number) without a low byte's clear top bit.
+      while (i - known_ >= 8) {
+        std::uint64_t block;
+        std::memcpy(&block, hay_.data() + i - 8, 8);
+        const std::uint64_t low = ~block & 0x8080808080808080u;
+        if (low != 0) {
+          i -= static_cast<std::size_t>(std::countl_zero(low)) / 8;
+          return (p - i) % 2 == 0;
+        }
+        i -= 8;
+      }
+    }
     while (i > known_ && IsHigh(hay_[i - 1])) --i;
     return (p - i) % 2 == 0;
   }
@@ -101,8 +128,8 @@ class UnitSearcher {
     if (m == 1) return hay_.find(sought_[0], from);
     const char* const base = hay_.data();
     while (from + m <= hay_.size()) {
-      const void* const hit = std::memchr(base + from + anchor_, sought_[anchor_],
-                                          hay_.size() - m + 1 - from);
+      const void* const hit =
+          std::memchr(base + from + anchor_, sought_[anchor_], hay_.size() - m + 1 - from);
       if (hit == nullptr) return kNone;
       const std::size_t candidate =
           static_cast<std::size_t>(static_cast<const char*>(hit) - base) - anchor_;
@@ -117,7 +144,9 @@ class UnitSearcher {
     constexpr std::size_t kSample = 4096;
     std::array<std::uint32_t, 256> counts{};
     for (const char c : hay_.substr(from, kSample)) ++counts[static_cast<unsigned char>(c)];
-    const auto count = [&](std::size_t i) { return counts[static_cast<unsigned char>(sought_[i])]; };
+    const auto count = [&](std::size_t i) {
+      return counts[static_cast<unsigned char>(sought_[i])];
+    };
     for (std::size_t i = 0; i < sought_.size(); ++i) {
       if (count(i) < count(anchor_)) anchor_ = i;
     }
@@ -303,7 +332,7 @@ Text ReplaceText(const Text& text, const Text& sought, const Text& replacement, 
   std::size_t pos = 0;
   int replaced = 0;
   for (std::size_t found = searcher.Next(0); found != kNone; found = searcher.Next(pos)) {
-    result.append(region.substr(pos, found - pos));
+    result.append(region.data() + pos, found - pos);
     result.append(replacement.view());
     pos = found + sought.size();
     if (limited && ++replaced == *count) break;
