@@ -38,18 +38,19 @@ stop_server() {
   server=
 }
 trap 'stop_server; rm -rf "$work"' EXIT
-serve() {  # serve BYTES: starts the server and prints its address
+serve() {  # serve BYTES: starts the server; its address is then in $address
   stop_server
+  rm -f "$work/address"
   "$bench/body_memory" serve "$1" >"$work/address" &
   server=$!
   for _ in $(seq 100); do [ -s "$work/address" ] && break; sleep 0.1; done
-  head -n 1 "$work/address"
+  address=$(head -n 1 "$work/address")
 }
 
 echo
 echo "=== memory of one request, beside the body's size (goal: at most 1.5 x for 100 MiB)"
 for mib in 100 65; do
-  address=$(serve $((mib << 20)))
+  serve $((mib << 20))
   printf 'Linux:   '
   "$bench/body_memory" "$address"
 done
@@ -62,7 +63,7 @@ if $windows; then
   fi
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" --target body_memory
-  address=$(serve $((100 << 20)))
+  serve $((100 << 20))
   printf 'Windows (%s, under Wine): ' "$preset"
   cmake/wine-run.sh "$arch" "$PWD/build/$preset" "$PWD/build/$preset/bench/body_memory.exe" "$address"
 fi
