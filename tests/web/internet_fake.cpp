@@ -158,4 +158,16 @@ bool InternetCloseHandle(HINTERNET handle) {
   return handle != nullptr;
 }
 
+bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
+                        std::uint32_t bufferLength) {
+  using namespace testing_support;
+  std::uint32_t value = 0;
+  if (buffer != nullptr && bufferLength == sizeof value) std::memcpy(&value, buffer, sizeof value);
+  Record("InternetSetOptionA(" + Handle(internet) + ", " + std::to_string(option) + ", &" +
+         std::to_string(value) + ", " + std::to_string(bufferLength) + ")");
+  return internet != nullptr;
+}
+
+RequestTimeLimits TimeLimits() { return Fake().limits; }
+
 }  // namespace quorvel::platform

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ TEST_F(WebRequestFake, WithEveryOptionOmittedMakesTheseCallsInThisOrder) {
   EXPECT_THAT(
       Fake().calls,
       ElementsAre(std::string("InternetOpenA(") + kDefaultAgentArg + ", 1, null, null, 0)",
+                  // The time-outs: 30 s to connect, 60 s for each send and each receive.
+                  "InternetSetOptionA(h1, 2, &30000, 4)", "InternetSetOptionA(h1, 5, &60000, 4)",
+                  "InternetSetOptionA(h1, 6, &60000, 4)",
                   R"(InternetConnectA(h1, "web.example.com", 88, null, null, 3, 0, 0))",
                   R"(HttpOpenRequestA(h2, "GET", "/Dir/File?A=1", "HTTP/1.1", null, null, )"
                   "0x80004010, 0)",
@@ -109,6 +113,7 @@ TEST_F(WebRequestFake, PortComesFromTheAddressOrItsScheme) {
       {"http://a.example:8443/", R"("a.example", 8443,)"},
       {"http://a.example:/", R"("a.example", 0,)"},
       {"http://a.example:65535/", R"("a.example", 65535,)"},
+      {"http://a.example:0000000000000080/", R"("a.example", 80,)"},
   };
   for (const auto& [url, expected] : cases) {
     SCOPED_TRACE(url);
@@ -141,6 +146,9 @@ struct OutParameters {
 
 TEST_F(WebRequestFake, HandleNotObtainedClosesWhatWasOpenedAndWritesNothing) {
   const std::string open = std::string("InternetOpenA(") + kDefaultAgentArg + ", 1, null, null, 0)";
+  const std::string timeOuts[] = {"InternetSetOptionA(h1, 2, &30000, 4)",
+                                  "InternetSetOptionA(h1, 5, &60000, 4)",
+                                  "InternetSetOptionA(h1, 6, &60000, 4)"};
   const std::string connect = R"(InternetConnectA(h1, "a.example", 80, null, null, 3, 0, 0))";
   const std::string request =
       R"(HttpOpenRequestA(h2, "POST", "/", "HTTP/1.1", null, null, 0x80084010, 0))";
@@ -151,10 +159,11 @@ TEST_F(WebRequestFake, HandleNotObtainedClosesWhatWasOpenedAndWritesNothing) {
   const Case cases[] = {
       {&FakeInternet::failOpen, {open, "InternetCloseHandle(null)"}},
       {&FakeInternet::failConnect,
-       {open, connect, "InternetCloseHandle(null)", "InternetCloseHandle(h1)"}},
-      {&FakeInternet::failRequest,
-       {open, connect, request, "InternetCloseHandle(null)", "InternetCloseHandle(h2)",
+       {open, timeOuts[0], timeOuts[1], timeOuts[2], connect, "InternetCloseHandle(null)",
         "InternetCloseHandle(h1)"}},
+      {&FakeInternet::failRequest,
+       {open, timeOuts[0], timeOuts[1], timeOuts[2], connect, request,
+        "InternetCloseHandle(null)", "InternetCloseHandle(h2)", "InternetCloseHandle(h1)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.calls.size());
@@ -176,8 +185,13 @@ TEST_F(WebRequestFake, AddressWithControlByteOrImpossiblePortIsNotSent) {
       "http://a.example/\ta",
       "http://a.example/\x01",
       "\x1fhttp://a.example/",
+      "http://a.example/\x7F",
       "http://a.example:65536/",
       "http://a.example:-1/",
+      // Digits that wrap around 32 bits to 80 and to 0.
+      "http://127.0.0.1:4294967376/",
+      "http://a.example:4294967296/",
+      "http://a.example:99999999999999999999999/",
   };
   for (const std::string& url : refused) {
     SCOPED_TRACE(url);
@@ -203,6 +217,25 @@ TEST_F(WebRequestFake, SendFailureStillReadsClosesAndMerges) {
   EXPECT_THAT(Fake().calls,
               testing::IsSupersetOf({"InternetCloseHandle(h3)", "InternetCloseHandle(h2)",
                                      "InternetCloseHandle(h1)"}));
+  EXPECT_EQ(Fake().calls.back(), "InternetCloseHandle(h1)");
+}
+
+TEST_F(WebRequestFake, BodyStillComingWhenTheTimeIsUpEndsAsAFailedReadWould) {
+  Fake().limits.total = 0;  // up by the time the first read returns
+  Fake().bodyPieces = {"first", "never read"};
+  Fake().rawHeaders = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n";
+  Text receivedCookies;
+  Text responseHeaders;
+  EXPECT_EQ(WebRequest("http://a.example/", 0, Text(), nullptr, &receivedCookies, nullptr,
+                       &responseHeaders),
+            AsBytes("first"));
+  EXPECT_EQ(std::count_if(Fake().calls.begin(), Fake().calls.end(),
+                          [](const std::string& call) {
+                            return call.starts_with("InternetReadFile(");
+                          }),
+            1);
+  EXPECT_EQ(responseHeaders, T(*Fake().rawHeaders));
+  EXPECT_EQ(receivedCookies, "a=1");
   EXPECT_EQ(Fake().calls.back(), "InternetCloseHandle(h1)");
 }
 

@@ -19,6 +19,7 @@ using HttpSendRequestAFn = BOOL WINAPI(WinInetHandle, LPCSTR, DWORD, LPVOID, DWO
 using InternetReadFileFn = BOOL WINAPI(WinInetHandle, LPVOID, DWORD, LPDWORD);
 using HttpQueryInfoAFn = BOOL WINAPI(WinInetHandle, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetCloseHandleFn = BOOL WINAPI(WinInetHandle);
+using InternetSetOptionAFn = BOOL WINAPI(WinInetHandle, DWORD, LPVOID, DWORD);
 
 template <typename Fn>
 Fn* Bind(const char* function) {
@@ -79,6 +80,13 @@ bool HttpQueryInfoA(HINTERNET request, std::uint32_t infoLevel, void* buffer,
 bool InternetCloseHandle(HINTERNET handle) {
   static InternetCloseHandleFn* const fn = Bind<InternetCloseHandleFn>("InternetCloseHandle");
   return fn(handle) != FALSE;
+}
+
+bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
+                        std::uint32_t bufferLength) {
+  static InternetSetOptionAFn* const fn = Bind<InternetSetOptionAFn>("InternetSetOptionA");
+  // WinInet only reads the buffer, although its prototype takes a non-const pointer.
+  return fn(internet, option, const_cast<void*>(buffer), bufferLength) != FALSE;
 }
 
 }  // namespace quorvel::platform
