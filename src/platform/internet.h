@@ -1,4 +1,4 @@
-// The internet client: the eight WinInet functions that the web request routine uses, with the
+// The internet client: the nine WinInet functions that the web request routine uses, with the
 // constants it passes. On Windows they are WinInet's own, bound by name in wininet.dll; on Linux a
 // layer over libcurl makes the same exchange. A test program can link a fake of its own instead.
 //
@@ -36,8 +36,8 @@ inline constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x000040
 inline constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP = 0x00008000;
 
 // Options of InternetSetOptionA, each a 32-bit count of milliseconds: how long a connection may
-// take to be made, and how long one send or one receive may wait. Set on a session handle, they
-// hold for the connections and requests opened under it afterwards.
+// take to be made, and how long one send or one receive may wait for the network. Set on a
+// request handle, they hold for its exchange.
 inline constexpr std::uint32_t INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 inline constexpr std::uint32_t INTERNET_OPTION_SEND_TIMEOUT = 5;
 inline constexpr std::uint32_t INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
@@ -67,7 +67,14 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* obje
 bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t headersLength,
                       const void* optional, std::uint32_t optionalLength);
 
-// Copies up to `numberOfBytesToRead` further bytes of the body; 0 bytes read means the end.
+// The number of further bytes of the body that a read can take without waiting. When none has
+// come in yet it waits for some (within the receive time-out); 0 means the end. False, with 0,
+// when no more can come.
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t flags, std::uintptr_t context);
+
+// Copies up to `numberOfBytesToRead` further bytes of the body, waiting until that many have come
+// in or the body has ended; 0 bytes read means the end.
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
                       std::uint32_t* numberOfBytesRead);
 
@@ -97,8 +104,8 @@ struct RequestTimeLimits {
 inline constexpr RequestTimeLimits kRequestTimeLimits{30'000, 60'000, 120'000};
 
 // The limits the program's requests are held to: kRequestTimeLimits. The web request routine
-// hands the connect and stall limits to the client as its time-outs and stops reading once the
-// total has passed; the Linux client, which makes the whole exchange within HttpSendRequestA,
+// hands the connect and stall limits to the client as the request's time-outs and stops reading
+// once the total has passed; the Linux client, which makes the whole exchange within HttpSendRequestA,
 // also ends it there itself. Defined on its own in the internet library (time_limits.cpp), so
 // that a test program can link a definition of its own with shorter limits in its place.
 RequestTimeLimits TimeLimits();

@@ -73,10 +73,11 @@ bool CanBeSent(const Text& url) {
   return !hasControlByte && PortFits(url);
 }
 
-// The client's time-outs for every connection and request of the session.
-void SetTimeOuts(platform::HINTERNET internet, const platform::RequestTimeLimits& limits) {
-  const auto set = [internet](std::uint32_t option, std::uint32_t milliseconds) {
-    platform::InternetSetOptionA(internet, option, &milliseconds, sizeof milliseconds);
+// The client's time-outs for the exchange of `request`: a connection that is not made in time, or
+// a send or receive that waits too long for the network, ends it.
+void SetTimeOuts(platform::HINTERNET request, const platform::RequestTimeLimits& limits) {
+  const auto set = [request](std::uint32_t option, std::uint32_t milliseconds) {
+    platform::InternetSetOptionA(request, option, &milliseconds, sizeof milliseconds);
   };
   set(platform::INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect);
   set(platform::INTERNET_OPTION_SEND_TIMEOUT, limits.stall);
@@ -166,8 +167,6 @@ Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCo
                       : platform::InternetOpenA(agentArg, platform::INTERNET_OPEN_TYPE_PROXY,
                                                 proxyList.c_str(), "", 0));
     if (!internet) return Bytes();
-    const platform::RequestTimeLimits limits = platform::TimeLimits();
-    SetTimeOuts(internet.get(), limits);
 
     const Text host = UrlHost(url);
     InternetHandle connection(platform::InternetConnectA(
@@ -185,6 +184,8 @@ Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCo
     InternetHandle request(platform::HttpOpenRequestA(connection.get(), verb.c_str(), path.c_str(),
                                                       kHttpVersion, nullptr, nullptr, flags, 0));
     if (!request) return Bytes();
+    const platform::RequestTimeLimits limits = platform::TimeLimits();
+    SetTimeOuts(request.get(), limits);
 
     const Text block = CompleteHeaderBlock(givenHeaders, url, sendCookies);
     if (extraHeaders != nullptr) *extraHeaders = block;
@@ -203,13 +204,21 @@ Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCo
                                  static_cast<std::uint32_t>(sent.size()));
     }
 
-    // A body still coming in when the total time is up ends there, as if the next read had
-    // failed. A single read can outlast the deadline: the client's receive time-out bounds only
-    // the wait for each piece of data, not a read that they trickle into.
+    // The body in chunks of at most 1024 bytes, each read taking only what has come in: a read
+    // of a full chunk would wait until all of it had come, and a server that trickles its body
+    // could hold each one for as long as it liked. So every wait is bounded by the receive
+    // time-out, and a body still coming in when the total time is up ends there, as if the next
+    // read had failed. Nothing more to come, or a failure, ends the body too.
     for (;;) {
+      std::uint32_t available = 0;
+      if (!platform::InternetQueryDataAvailable(request.get(), &available, 0, 0) ||
+          available == 0) {
+        break;
+      }
       std::array<std::uint8_t, kReadChunk> chunk{};
       std::uint32_t delivered = 0;
-      platform::InternetReadFile(request.get(), chunk.data(), kReadChunk, &delivered);
+      platform::InternetReadFile(request.get(), chunk.data(), std::min(available, kReadChunk),
+                                 &delivered);
       if (delivered == 0) break;
       body.insert(body.end(), chunk.begin(), chunk.begin() + std::min(delivered, kReadChunk));
       if (std::chrono::steady_clock::now() >= deadline) break;

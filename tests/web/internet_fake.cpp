@@ -118,6 +118,18 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   return Fake().rawHeaders.has_value();
 }
 
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t flags, std::uintptr_t context) {
+  using namespace testing_support;
+  Record("InternetQueryDataAvailable(" + Handle(file) + ", " +
+         (numberOfBytesAvailable ? "&n" : "null") + ", " + std::to_string(flags) + ", " +
+         std::to_string(context) + ")");
+  const std::vector<std::string>& pieces = Fake().bodyPieces;
+  *numberOfBytesAvailable =
+      pieces.empty() ? 0 : static_cast<std::uint32_t>(pieces.front().size());
+  return true;
+}
+
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
                       std::uint32_t* numberOfBytesRead) {
   using namespace testing_support;

@@ -22,7 +22,7 @@ struct FakeInternet {
   bool failConnect = false;
   bool failRequest = false;
   // The body, handed out by InternetReadFile piece by piece (a piece larger than the size asked
-  // for is cut), then 0 bytes.
+  // for is cut), then 0 bytes. InternetQueryDataAvailable gives the size of the next piece.
   std::vector<std::string> bodyPieces;
   // The raw header block that HttpQueryInfoA delivers, with the buffer rule of WinInet (it must
   // fit with its terminating zero); none: the query fails and leaves the buffer as it is.

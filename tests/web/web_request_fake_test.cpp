@@ -59,21 +59,27 @@ TEST_F(WebRequestFake, WithEveryOptionOmittedMakesTheseCallsInThisOrder) {
   const std::string block = "Accept: */*\r\nReferer: " + url +
                             "\r\nAccept-Language: zh-cn"
                             "\r\nContent-Type: application/x-www-form-urlencoded";
-  const std::string read = "InternetReadFile(h3, [1024 zero bytes], 1024, &n)";
+  const std::string query = "InternetQueryDataAvailable(h3, &n, 0, 0)";
+  const auto read = [](int size) {
+    const std::string n = std::to_string(size);
+    return "InternetReadFile(h3, [" + n + " zero bytes], " + n + ", &n)";
+  };
   EXPECT_THAT(
       Fake().calls,
       ElementsAre(std::string("InternetOpenA(") + kDefaultAgentArg + ", 1, null, null, 0)",
-                  // The time-outs: 30 s to connect, 60 s for each send and each receive.
-                  "InternetSetOptionA(h1, 2, &30000, 4)", "InternetSetOptionA(h1, 5, &60000, 4)",
-                  "InternetSetOptionA(h1, 6, &60000, 4)",
                   R"(InternetConnectA(h1, "web.example.com", 88, null, null, 3, 0, 0))",
                   R"(HttpOpenRequestA(h2, "GET", "/Dir/File?A=1", "HTTP/1.1", null, null, )"
                   "0x80004010, 0)",
+                  // The time-outs: 30 s to connect, 60 s for each send and each receive.
+                  "InternetSetOptionA(h3, 2, &30000, 4)", "InternetSetOptionA(h3, 5, &60000, 4)",
+                  "InternetSetOptionA(h3, 6, &60000, 4)",
                   "HttpSendRequestA(h3, " + Shown(block) + ", " + std::to_string(block.size()) +
                       R"(, "", 0))",
-                  // "he", then 1024 and 476 bytes of the 1500, then the last two, then the end.
-                  read, read, read, read, read, "HttpQueryInfoA(h3, 22, [5000 spaces], 5000, null)",
-                  "InternetCloseHandle(h3)", "InternetCloseHandle(h2)", "InternetCloseHandle(h1)"));
+                  // What has come in, at most 1024 bytes at a time: "he", then 1024 and 476 bytes
+                  // of the 1500, then the last two, then nothing more.
+                  query, read(2), query, read(1024), query, read(476), query, read(2), query,
+                  "HttpQueryInfoA(h3, 22, [5000 spaces], 5000, null)", "InternetCloseHandle(h3)",
+                  "InternetCloseHandle(h2)", "InternetCloseHandle(h1)"));
 }
 
 struct FlagCase {
@@ -146,9 +152,6 @@ struct OutParameters {
 
 TEST_F(WebRequestFake, HandleNotObtainedClosesWhatWasOpenedAndWritesNothing) {
   const std::string open = std::string("InternetOpenA(") + kDefaultAgentArg + ", 1, null, null, 0)";
-  const std::string timeOuts[] = {"InternetSetOptionA(h1, 2, &30000, 4)",
-                                  "InternetSetOptionA(h1, 5, &60000, 4)",
-                                  "InternetSetOptionA(h1, 6, &60000, 4)"};
   const std::string connect = R"(InternetConnectA(h1, "a.example", 80, null, null, 3, 0, 0))";
   const std::string request =
       R"(HttpOpenRequestA(h2, "POST", "/", "HTTP/1.1", null, null, 0x80084010, 0))";
@@ -159,11 +162,10 @@ TEST_F(WebRequestFake, HandleNotObtainedClosesWhatWasOpenedAndWritesNothing) {
   const Case cases[] = {
       {&FakeInternet::failOpen, {open, "InternetCloseHandle(null)"}},
       {&FakeInternet::failConnect,
-       {open, timeOuts[0], timeOuts[1], timeOuts[2], connect, "InternetCloseHandle(null)",
-        "InternetCloseHandle(h1)"}},
+       {open, connect, "InternetCloseHandle(null)", "InternetCloseHandle(h1)"}},
       {&FakeInternet::failRequest,
-       {open, timeOuts[0], timeOuts[1], timeOuts[2], connect, request,
-        "InternetCloseHandle(null)", "InternetCloseHandle(h2)", "InternetCloseHandle(h1)"}},
+       {open, connect, request, "InternetCloseHandle(null)", "InternetCloseHandle(h2)",
+        "InternetCloseHandle(h1)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.calls.size());

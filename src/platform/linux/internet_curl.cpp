@@ -497,6 +497,17 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
                   hasBody);
 }
 
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t /*flags*/, std::uintptr_t /*context*/) {
+  if (numberOfBytesAvailable == nullptr) return false;
+  *numberOfBytesAvailable = 0;
+  const Request* const request = HandleTable::Get().Find<Request>(file);
+  if (request == nullptr || !request->answered) return false;
+  *numberOfBytesAvailable = static_cast<std::uint32_t>(
+      std::min<std::size_t>(request->body.size() - request->bodyRead, 0xFFFFFFFF));
+  return true;
+}
+
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
                       std::uint32_t* numberOfBytesRead) {
   if (numberOfBytesRead == nullptr) return false;

@@ -16,6 +16,7 @@ using InternetConnectAFn = WinInetHandle WINAPI(WinInetHandle, LPCSTR, WORD, LPC
 using HttpOpenRequestAFn = WinInetHandle WINAPI(WinInetHandle, LPCSTR, LPCSTR, LPCSTR, LPCSTR,
                                                 LPCSTR*, DWORD, DWORD_PTR);
 using HttpSendRequestAFn = BOOL WINAPI(WinInetHandle, LPCSTR, DWORD, LPVOID, DWORD);
+using InternetQueryDataAvailableFn = BOOL WINAPI(WinInetHandle, LPDWORD, DWORD, DWORD_PTR);
 using InternetReadFileFn = BOOL WINAPI(WinInetHandle, LPVOID, DWORD, LPDWORD);
 using HttpQueryInfoAFn = BOOL WINAPI(WinInetHandle, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetCloseHandleFn = BOOL WINAPI(WinInetHandle);
@@ -53,6 +54,17 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   static HttpSendRequestAFn* const fn = Bind<HttpSendRequestAFn>("HttpSendRequestA");
   // WinInet only reads the body, although its prototype takes a non-const pointer.
   return fn(request, headers, headersLength, const_cast<void*>(optional), optionalLength) != FALSE;
+}
+
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t flags, std::uintptr_t context) {
+  static InternetQueryDataAvailableFn* const fn =
+      Bind<InternetQueryDataAvailableFn>("InternetQueryDataAvailable");
+  DWORD available = 0;
+  const BOOL ok =
+      fn(file, numberOfBytesAvailable != nullptr ? &available : nullptr, flags, context);
+  if (numberOfBytesAvailable != nullptr) *numberOfBytesAvailable = available;
+  return ok != FALSE;
 }
 
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
