@@ -36,8 +36,7 @@ class DefaultChar {
  public:
   constexpr DefaultChar(std::nullptr_t = nullptr) noexcept {}
   template <std::size_t N>
-    requires(N == 2 || N == 3)
-  consteval DefaultChar(const char (&literal)[N]) : text_(literal) {
+  requires(N == 2 || N == 3) consteval DefaultChar(const char (&literal)[N]) : text_(literal) {
     if (literal[N - 1] != '\0') NotZeroTerminated();  // not constant: does not compile
   }
 
@@ -53,7 +52,7 @@ class DefaultChar {
 // `*usedDefaultChar` (when not null) tells whether that happened. For UTF-8 both must be null;
 // unpaired surrogates then become U+FFFD.
 int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* wide,
-                        int wideLength, char* multiByte, int multiByteSize,
-                        DefaultChar defaultChar, bool* usedDefaultChar);
+                        int wideLength, char* multiByte, int multiByteSize, DefaultChar defaultChar,
+                        bool* usedDefaultChar);
 
 }  // namespace quorvel::platform

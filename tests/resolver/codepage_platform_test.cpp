@@ -149,9 +149,10 @@ TEST(WideCharToMultiByte, UsesTheDefaultCharacterItIsGiven) {
   EXPECT_EQ(WideCharToMultiByte(936, 0, u"a\u0E01", -1, out, 8, "#", nullptr), 3);
   EXPECT_STREQ(out, "a#");
   bool usedDefault = false;
-  EXPECT_EQ(WideCharToMultiByte(936, 0, u"\u0E01b\u0E02", -1, out, 8, "\xA3\xBF", &usedDefault),
-            6);
-  EXPECT_STREQ(out, "\xA3\xBF" "b\xA3\xBF");
+  EXPECT_EQ(WideCharToMultiByte(936, 0, u"\u0E01b\u0E02", -1, out, 8, "\xA3\xBF", &usedDefault), 6);
+  EXPECT_STREQ(out,
+               "\xA3\xBF"
+               "b\xA3\xBF");
   EXPECT_TRUE(usedDefault);
 }
 

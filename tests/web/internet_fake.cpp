@@ -125,8 +125,7 @@ bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvai
          (numberOfBytesAvailable ? "&n" : "null") + ", " + std::to_string(flags) + ", " +
          std::to_string(context) + ")");
   const std::vector<std::string>& pieces = Fake().bodyPieces;
-  *numberOfBytesAvailable =
-      pieces.empty() ? 0 : static_cast<std::uint32_t>(pieces.front().size());
+  *numberOfBytesAvailable = pieces.empty() ? 0 : static_cast<std::uint32_t>(pieces.front().size());
   return true;
 }
 

@@ -231,11 +231,10 @@ TEST_F(WebRequestFake, BodyStillComingWhenTheTimeIsUpEndsAsAFailedReadWould) {
   EXPECT_EQ(WebRequest("http://a.example/", 0, Text(), nullptr, &receivedCookies, nullptr,
                        &responseHeaders),
             AsBytes("first"));
-  EXPECT_EQ(std::count_if(Fake().calls.begin(), Fake().calls.end(),
-                          [](const std::string& call) {
-                            return call.starts_with("InternetReadFile(");
-                          }),
-            1);
+  EXPECT_EQ(
+      std::count_if(Fake().calls.begin(), Fake().calls.end(),
+                    [](const std::string& call) { return call.starts_with("InternetReadFile("); }),
+      1);
   EXPECT_EQ(responseHeaders, T(*Fake().rawHeaders));
   EXPECT_EQ(receivedCookies, "a=1");
   EXPECT_EQ(Fake().calls.back(), "InternetCloseHandle(h1)");

@@ -22,9 +22,7 @@
 namespace quorvel::platform {
 
 // In place of the program's limits (time_limits.cpp, which is then not linked).
-RequestTimeLimits TimeLimits() {
-  return {.connect = 2'000, .stall = 1'000, .total = 3'000};
-}
+RequestTimeLimits TimeLimits() { return {.connect = 2'000, .stall = 1'000, .total = 3'000}; }
 
 }  // namespace quorvel::platform
 
@@ -75,8 +73,7 @@ void ExpectNoAnswer(const Outcome& out) {
 TEST(WebRequestFaults, NoAnswerGivesTheEmptyBodyAndNoHeaders) {
   {
     SCOPED_TRACE("connection refused");
-    ExpectNoAnswer(
-        Fetch("http://127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort())));
+    ExpectNoAnswer(Fetch("http://127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort())));
   }
   {
     SCOPED_TRACE("accepted, but not a byte in answer: the receive time-out ends it");
@@ -120,19 +117,22 @@ TEST(WebRequestFaults, BodyTrickledForEverEndsAtTheTotalLimit) {
 
 TEST(WebRequestFaults, AnswersThatAreNoSuccessOrNotAskedForComeBackAsTheyCame) {
   // The bytes of "a" compressed with gzip, sent although the request asked for no encoding.
-  const std::string gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x4B\x04\x00\x43\xBE\xB7\xE8"
-                         "\x01\x00\x00\x00",
-                         21);
+  const std::string gzip(
+      "\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x4B\x04\x00\x43\xBE\xB7\xE8"
+      "\x01\x00\x00\x00",
+      21);
   struct Case {
     const char* name;
     HttpResponse response;
     const char* statusLine;
   };
   const Case cases[] = {
-      {"404 with a body", {.status = 404, .reason = "Not Found", .body = "no such share"},
+      {"404 with a body",
+       {.status = 404, .reason = "Not Found", .body = "no such share"},
        "HTTP/1.1 404 Not Found\r\n"},
       {"zero bytes in the body", {.body = std::string("a\0b\0\0c", 6)}, "HTTP/1.1 200 OK\r\n"},
-      {"gzip unasked", {.headers = {{"Content-Encoding", "gzip"}}, .body = gzip},
+      {"gzip unasked",
+       {.headers = {{"Content-Encoding", "gzip"}}, .body = gzip},
        "HTTP/1.1 200 OK\r\n"},
   };
   for (const Case& c : cases) {

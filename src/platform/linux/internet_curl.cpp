@@ -14,10 +14,11 @@
 //   INTERNET_FLAG_SECURE            TLS with libcurl's default certificate checks.
 // Cookies live in memory for the life of the process.
 //
-// Time limits. The time-outs of InternetSetOptionA hold as in WinInet: a connection not made
-// within the connect time-out, or an exchange that moves no byte for the send or receive time-out
-// (libcurl has one such limit for both directions: the longer of the two, in whole seconds), ends
-// the exchange. Unset, they are those of kRequestTimeLimits. As the whole exchange happens within
+// Time limits. The time-outs of InternetSetOptionA end an exchange as in WinInet: a connection
+// not made within the connect time-out, or a wait for the network longer than the send or receive
+// time-out. For the latter libcurl has one limit for both directions, a transfer slower than a
+// byte a second for that long: it gets the shorter of the two, in whole seconds. Unset, the
+// time-outs are those of kRequestTimeLimits. As the whole exchange happens within
 // HttpSendRequestA, out of reach of the caller's deadline between reads, the layer also ends it at
 // the total limit of TimeLimits(), so that a server that trickles its answer cannot hold it for
 // ever. An exchange ended by a limit keeps what a failed transfer keeps (below).
@@ -64,9 +65,10 @@ struct TimeOuts {
 
 void LimitTime(CURL* easy, const TimeOuts& timeOuts) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeOuts.connect));
-  const std::uint32_t stall = std::max(timeOuts.send, timeOuts.receive);
+  const std::uint32_t stall = std::min(timeOuts.send, timeOuts.receive);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>((stall + 999) / 1000)));
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                   std::max(1L, static_cast<long>((stall + 999) / 1000)));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeLimits().total));
 }
 
@@ -140,8 +142,7 @@ class HandleTable {
     next_ += 4;
     const auto handle = reinterpret_cast<HINTERNET>(next_);
     const TimeOuts* const inherited = TimeOutsOf(parent);
-    entries_.emplace(handle,
-                     Entry{parent, std::move(object), inherited ? *inherited : TimeOuts{}});
+    entries_.emplace(handle, Entry{parent, std::move(object), inherited ? *inherited : TimeOuts{}});
     return handle;
   }
 
@@ -493,8 +494,7 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   sent->headers.clear();
   sent->body.clear();
   sent->bodyRead = 0;
-  return Exchange(*session, *connection, *sent, *handles.TimeOutsOf(request), block, body,
-                  hasBody);
+  return Exchange(*session, *connection, *sent, *handles.TimeOutsOf(request), block, body, hasBody);
 }
 
 bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,

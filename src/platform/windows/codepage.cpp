@@ -18,8 +18,8 @@ int MultiByteToWideChar(unsigned codePage, std::uint32_t flags, const char* mult
 }
 
 int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* wide,
-                        int wideLength, char* multiByte, int multiByteSize,
-                        DefaultChar defaultChar, bool* usedDefaultChar) {
+                        int wideLength, char* multiByte, int multiByteSize, DefaultChar defaultChar,
+                        bool* usedDefaultChar) {
   static auto* const convert =
       windows::BindByName<decltype(::WideCharToMultiByte)>("kernel32.dll", "WideCharToMultiByte");
   BOOL usedDefault = FALSE;
