@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages that are needed and not there yet. Runs as root,
 # or through sudo for an ordinary user. Safe to run again.
-#   install-deps.sh          everything: the Linux build, the Windows cross build, Wine
+#   install-deps.sh          everything: the Linux build, the Windows cross build, Wine, packaging
 #   install-deps.sh linux    only what building and running the Linux program needs
 set -euo pipefail
 what=${1:-all}
@@ -19,16 +19,20 @@ linux_pkgs=(
   xvfb xauth x11-apps x11-utils imagemagick
   fonts-wqy-microhei openbox
   python3 openssl locales
+  nlohmann-json3-dev aria2
 )
-# What the Windows cross build and its runs under Wine need.
+# What the Windows cross build and its runs under Wine need; fonts-wine has the Marlett font of
+# the caption buttons.
 windows_pkgs=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine32:i386 wine64
+  wine wine32:i386 wine64 fonts-wine
 )
+# What making and checking the packages needs (scripts/check-packages.sh).
+packaging_pkgs=(lintian desktop-file-utils appstream dpkg-dev file)
 
 missing=()
 wanted=("${linux_pkgs[@]}")
-[ "$what" = linux ] || wanted+=("${windows_pkgs[@]}")
+[ "$what" = linux ] || wanted+=("${windows_pkgs[@]}" "${packaging_pkgs[@]}")
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
