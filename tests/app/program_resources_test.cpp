@@ -1,4 +1,4 @@
-// The resources of the built program as Windows reads them: the version that Explorer's
+// The resources of the built programs as Windows reads them: the version that Explorer's
 // properties and the installer tools show, and the manifest, which must leave the window as it is.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -38,28 +38,36 @@ std::string VersionString(std::vector<char>& info, const std::string& name) {
 }
 
 TEST(ProgramResources, VersionComesFromTheProjectVersion) {
-  std::vector<char> info = VersionInfoOf(QUORVEL_PROGRAM);
-  ASSERT_FALSE(info.empty()) << QUORVEL_PROGRAM << " has no version resource";
+  struct Program {
+    const char* path;
+    const char* fileName;
+  };
+  for (const Program& program : {Program{QUORVEL_PROGRAM, "quorvel.exe"},
+                                 Program{QUORVEL_CLI_PROGRAM, "quorvel-cli.exe"}}) {
+    SCOPED_TRACE(program.path);
+    std::vector<char> info = VersionInfoOf(program.path);
+    ASSERT_FALSE(info.empty()) << "no version resource";
 
-  void* value = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", &value, &length));
-  ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
-  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
-  EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  const DWORD high = MAKELONG(QUORVEL_VERSION_MINOR, QUORVEL_VERSION_MAJOR);
-  const DWORD low = MAKELONG(0, QUORVEL_VERSION_PATCH);
-  EXPECT_EQ(fixed->dwFileVersionMS, high);
-  EXPECT_EQ(fixed->dwFileVersionLS, low);
-  EXPECT_EQ(fixed->dwProductVersionMS, high);
-  EXPECT_EQ(fixed->dwProductVersionLS, low);
-  EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", &value, &length));
+    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD high = MAKELONG(QUORVEL_VERSION_MINOR, QUORVEL_VERSION_MAJOR);
+    const DWORD low = MAKELONG(0, QUORVEL_VERSION_PATCH);
+    EXPECT_EQ(fixed->dwFileVersionMS, high);
+    EXPECT_EQ(fixed->dwFileVersionLS, low);
+    EXPECT_EQ(fixed->dwProductVersionMS, high);
+    EXPECT_EQ(fixed->dwProductVersionLS, low);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
-  EXPECT_EQ(VersionString(info, "ProductName"), "Quorvel");
-  EXPECT_EQ(VersionString(info, "FileVersion"), QUORVEL_VERSION);
-  EXPECT_EQ(VersionString(info, "ProductVersion"), QUORVEL_VERSION);
-  EXPECT_EQ(VersionString(info, "OriginalFilename"), "quorvel.exe");
-  EXPECT_NE(VersionString(info, "FileDescription").find("Quorvel"), std::string::npos);
+    EXPECT_EQ(VersionString(info, "ProductName"), "Quorvel");
+    EXPECT_EQ(VersionString(info, "FileVersion"), QUORVEL_VERSION);
+    EXPECT_EQ(VersionString(info, "ProductVersion"), QUORVEL_VERSION);
+    EXPECT_EQ(VersionString(info, "OriginalFilename"), program.fileName);
+    EXPECT_NE(VersionString(info, "FileDescription").find("Quorvel"), std::string::npos);
+  }
 }
 
 // The manifest may ask only for things that leave the window unchanged: the common controls of
