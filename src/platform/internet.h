@@ -68,8 +68,8 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
                       const void* optional, std::uint32_t optionalLength);
 
 // The number of further bytes of the body that a read can take without waiting. When none has
-// come in yet it waits for some (within the receive time-out); 0 means the end. False, with 0,
-// when no more can come.
+// come in yet it waits for some (within the receive time-out); 0 means the end, also after a
+// failure (whether the result is then false differs between clients).
 bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
                                 std::uint32_t flags, std::uintptr_t context);
 
