@@ -23,6 +23,14 @@ namespace {
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr char kDefaultChar = '?';
 
+// The bytes of a default character as Windows reads them: a zero-terminated string, of which a
+// double-byte code page (936 is the only other one here) takes the first byte and, unless it
+// ends there, the second. None given: the code page's own.
+std::string_view DefaultCharBytes(const char* defaultChar) {
+  if (defaultChar == nullptr) return std::string_view(&kDefaultChar, 1);
+  return std::string_view(defaultChar, defaultChar[0] != '\0' && defaultChar[1] != '\0' ? 2 : 1);
+}
+
 enum class Charset { kUtf8, kGbk };
 
 std::optional<Charset> CharsetOf(unsigned codePage) {
@@ -136,8 +144,8 @@ std::optional<std::u16string> Decode(Charset charset, std::string_view input) {
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-std::optional<std::string> Encode(Charset charset, std::u16string_view input, char defaultChar,
-                                  bool* usedDefaultChar) {
+std::optional<std::string> Encode(Charset charset, std::u16string_view input,
+                                  std::string_view defaultChar, bool* usedDefaultChar) {
   Iconv converter(IconvName(charset), Utf16Name());
   if (!converter.ok()) return std::nullopt;
   std::string bytes;
@@ -153,7 +161,7 @@ std::optional<std::string> Encode(Charset charset, std::u16string_view input, ch
     if (charset == Charset::kUtf8) {
       bytes.append("\xEF\xBF\xBD");  // U+FFFD
     } else {
-      bytes.append(skipped, defaultChar);
+      for (std::size_t unit = 0; unit < skipped; ++unit) bytes.append(defaultChar);
       if (usedDefaultChar != nullptr) *usedDefaultChar = true;
     }
     in += skipped * sizeof(char16_t);
@@ -192,7 +200,7 @@ int MultiByteToWideChar(unsigned codePage, std::uint32_t flags, const char* mult
 }
 
 int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* wide,
-                        int wideLength, char* multiByte, int multiByteSize, const char* defaultChar,
+                        int wideLength, char* multiByte, int multiByteSize, DefaultChar defaultChar,
                         bool* usedDefaultChar) {
   if (wide == nullptr || wideLength == 0 || multiByteSize < 0 ||
       (multiByte == nullptr && multiByteSize != 0)) {
@@ -201,7 +209,7 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
   if (flags != 0) return 0;  // ERROR_INVALID_FLAGS
   const std::optional<Charset> charset = CharsetOf(codePage);
   if (!charset) return 0;
-  if (*charset == Charset::kUtf8 && (defaultChar != nullptr || usedDefaultChar != nullptr)) {
+  if (*charset == Charset::kUtf8 && (defaultChar.get() != nullptr || usedDefaultChar != nullptr)) {
     return 0;  // ERROR_INVALID_PARAMETER: UTF-8 has no default character
   }
   std::u16string_view input;
@@ -212,8 +220,8 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
     input = std::u16string_view(wide, static_cast<std::size_t>(wideLength));
   }
   if (usedDefaultChar != nullptr) *usedDefaultChar = false;
-  const char substitute = defaultChar != nullptr ? *defaultChar : kDefaultChar;
-  const std::optional<std::string> bytes = Encode(*charset, input, substitute, usedDefaultChar);
+  const std::optional<std::string> bytes =
+      Encode(*charset, input, DefaultCharBytes(defaultChar.get()), usedDefaultChar);
   return bytes ? Deliver(*bytes, multiByte, multiByteSize) : 0;
 }
 

@@ -12,8 +12,16 @@
 //                                   only, unless INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP allows
 //                                   falling back to plain http (a refused one ends the exchange).
 //   INTERNET_FLAG_SECURE            TLS with libcurl's default certificate checks.
-// Cookies live in memory for the life of the process. A connection that makes no progress for
-// 30 s, or an answer that stalls for 60 s, ends the exchange, so no request blocks for ever.
+// Cookies live in memory for the life of the process.
+//
+// Time limits. The time-outs of InternetSetOptionA end an exchange as in WinInet: a connection
+// not made within the connect time-out, or a wait for the network longer than the send or receive
+// time-out. For the latter libcurl has one limit for both directions, a transfer slower than a
+// byte a second for that long: it gets the shorter of the two, in whole seconds. Unset, the
+// time-outs are those of kRequestTimeLimits. As the whole exchange happens within
+// HttpSendRequestA, out of reach of the caller's deadline between reads, the layer also ends it at
+// the total limit of TimeLimits(), so that a server that trickles its answer cannot hold it for
+// ever. An exchange ended by a limit keeps what a failed transfer keeps (below).
 #include <curl/curl.h>
 #include <strings.h>
 
@@ -32,9 +40,37 @@
 namespace quorvel::platform {
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 30;
+
+// The time-outs of a handle, in milliseconds, as InternetSetOptionA sets them.
+struct TimeOuts {
+  std::uint32_t connect = kRequestTimeLimits.connect;
+  std::uint32_t send = kRequestTimeLimits.stall;
+  std::uint32_t receive = kRequestTimeLimits.stall;
+
+  // The member that `option` sets; null for any other option.
+  std::uint32_t* Of(std::uint32_t option) {
+    switch (option) {
+      case INTERNET_OPTION_CONNECT_TIMEOUT:
+        return &connect;
+      case INTERNET_OPTION_SEND_TIMEOUT:
+        return &send;
+      case INTERNET_OPTION_RECEIVE_TIMEOUT:
+        return &receive;
+      default:
+        return nullptr;
+    }
+  }
+};
+
+void LimitTime(CURL* easy, const TimeOuts& timeOuts) {
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeOuts.connect));
+  const std::uint32_t stall = std::min(timeOuts.send, timeOuts.receive);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                   std::max(1L, static_cast<long>((stall + 999) / 1000)));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeLimits().total));
+}
 
 // libcurl's global state and the one cookie store of the process, made at the first request and
 // released at exit.
@@ -90,6 +126,7 @@ struct Request {
 struct Entry {
   HINTERNET parent;
   std::variant<Session, Connection, Request> object;
+  TimeOuts timeOuts;  // the parent's when the handle was opened, unless set since
 };
 
 // Every open handle of the process.
@@ -104,8 +141,14 @@ class HandleTable {
     // Handle values are small numbers, never null and never reused.
     next_ += 4;
     const auto handle = reinterpret_cast<HINTERNET>(next_);
-    entries_.emplace(handle, Entry{parent, std::move(object)});
+    const TimeOuts* const inherited = TimeOutsOf(parent);
+    entries_.emplace(handle, Entry{parent, std::move(object), inherited ? *inherited : TimeOuts{}});
     return handle;
+  }
+
+  TimeOuts* TimeOutsOf(HINTERNET handle) {
+    const auto it = entries_.find(handle);
+    return it == entries_.end() ? nullptr : &it->second.timeOuts;
   }
 
   template <typename T>
@@ -305,7 +348,8 @@ void ChooseProxy(CURL* easy, const Session& session, bool secure) {
 }
 
 bool Exchange(const Session& session, const Connection& connection, Request& request,
-              std::string_view headerBlock, std::string_view body, bool hasBody) {
+              const TimeOuts& timeOuts, std::string_view headerBlock, std::string_view body,
+              bool hasBody) {
   CURLSH* const cookieStore = Curl::Get().cookieStore();
   const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
   const std::string address = AddressOf(connection, request, secure);
@@ -325,9 +369,7 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
   const long httpVersion =
       request.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, httpVersion);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  LimitTime(easy, timeOuts);
   if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
 
   if ((request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0) {
@@ -372,8 +414,9 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
 
   // A transfer that fails part-way keeps the answer's headers and the part of the body that came.
-  curl_easy_perform(easy);
-  request.answered = answer.headersComplete;
+  // Redirects without end leave no answer, as in WinInet.
+  const CURLcode result = curl_easy_perform(easy);
+  request.answered = answer.headersComplete && result != CURLE_TOO_MANY_REDIRECTS;
   if (request.answered) {
     request.headers = std::move(answer.headers);
   } else {
@@ -451,7 +494,18 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   sent->headers.clear();
   sent->body.clear();
   sent->bodyRead = 0;
-  return Exchange(*session, *connection, *sent, block, body, hasBody);
+  return Exchange(*session, *connection, *sent, *handles.TimeOutsOf(request), block, body, hasBody);
+}
+
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t /*flags*/, std::uintptr_t /*context*/) {
+  if (numberOfBytesAvailable == nullptr) return false;
+  *numberOfBytesAvailable = 0;
+  const Request* const request = HandleTable::Get().Find<Request>(file);
+  if (request == nullptr || !request->answered) return false;
+  *numberOfBytesAvailable = static_cast<std::uint32_t>(
+      std::min<std::size_t>(request->body.size() - request->bodyRead, 0xFFFFFFFF));
+  return true;
 }
 
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
@@ -486,5 +540,14 @@ bool HttpQueryInfoA(HINTERNET request, std::uint32_t infoLevel, void* buffer,
 }
 
 bool InternetCloseHandle(HINTERNET handle) { return HandleTable::Get().Close(handle); }
+
+bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
+                        std::uint32_t bufferLength) {
+  TimeOuts* const timeOuts = HandleTable::Get().TimeOutsOf(internet);
+  std::uint32_t* const value = timeOuts != nullptr ? timeOuts->Of(option) : nullptr;
+  if (value == nullptr || buffer == nullptr || bufferLength != sizeof *value) return false;
+  std::memcpy(value, buffer, sizeof *value);
+  return true;
+}
 
 }  // namespace quorvel::platform
