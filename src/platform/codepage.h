@@ -13,6 +13,7 @@
 // cannot represent does not stop a conversion: it turns into a default character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -31,12 +32,31 @@ inline constexpr unsigned kCodePageGbk = 936;
 int MultiByteToWideChar(unsigned codePage, std::uint32_t flags, const char* multiByte,
                         int multiByteLength, char16_t* wide, int wideSize);
 
+// The default character handed to WideCharToMultiByte: none (nullptr), or a string literal of one
+// byte or, for a double-byte code page such as 936, of two. Windows reads the default character as
+// a zero-terminated string, up to two bytes of it in a double-byte code page, so the address of a
+// lone char would let it read past that char. Only a literal converts to this type.
+class DefaultChar {
+ public:
+  constexpr DefaultChar(std::nullptr_t = nullptr) noexcept {}
+  template <std::size_t N>
+  requires(N == 2 || N == 3) consteval DefaultChar(const char (&literal)[N]) : text_(literal) {
+    if (literal[N - 1] != '\0') NotZeroTerminated();  // not constant: does not compile
+  }
+
+  constexpr const char* get() const noexcept { return text_; }
+
+ private:
+  static void NotZeroTerminated();
+  const char* text_ = nullptr;
+};
+
 // UTF-16 `wide` to `codePage`, into `multiByte` (room for `multiByteSize` bytes). A character
-// the code page lacks becomes `defaultChar` (null: the code page's own, "?" for 936), and
+// the code page lacks becomes `defaultChar` (none: the code page's own, "?" for 936), and
 // `*usedDefaultChar` (when not null) tells whether that happened. For UTF-8 both must be null;
 // unpaired surrogates then become U+FFFD.
 int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* wide,
-                        int wideLength, char* multiByte, int multiByteSize, const char* defaultChar,
+                        int wideLength, char* multiByte, int multiByteSize, DefaultChar defaultChar,
                         bool* usedDefaultChar);
 
 // `utf8` read as UTF-8 and written in `codePage` in one step, where the platform offers that step:

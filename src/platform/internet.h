@@ -1,4 +1,4 @@
-// The internet client: the seven WinInet functions that the web request routine uses, with the
+// The internet client: the nine WinInet functions that the web request routine uses, with the
 // constants it passes. On Windows they are WinInet's own, bound by name in wininet.dll; on Linux a
 // layer over libcurl makes the same exchange. A test program can link a fake of its own instead.
 //
@@ -35,6 +35,13 @@ inline constexpr std::uint32_t INTERNET_FLAG_SECURE = 0x00800000;
 inline constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS = 0x00004000;
 inline constexpr std::uint32_t INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP = 0x00008000;
 
+// Options of InternetSetOptionA, each a 32-bit count of milliseconds: how long a connection may
+// take to be made, and how long one send or one receive may wait for the network. Set on a
+// request handle, they hold for its exchange.
+inline constexpr std::uint32_t INTERNET_OPTION_CONNECT_TIMEOUT = 2;
+inline constexpr std::uint32_t INTERNET_OPTION_SEND_TIMEOUT = 5;
+inline constexpr std::uint32_t INTERNET_OPTION_RECEIVE_TIMEOUT = 6;
+
 // Info level of HttpQueryInfoA: the status line and every header line, each ended by CR LF, then
 // an empty line.
 inline constexpr std::uint32_t HTTP_QUERY_RAW_HEADERS_CRLF = 22;
@@ -60,7 +67,14 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* obje
 bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t headersLength,
                       const void* optional, std::uint32_t optionalLength);
 
-// Copies up to `numberOfBytesToRead` further bytes of the body; 0 bytes read means the end.
+// The number of further bytes of the body that a read can take without waiting. When none has
+// come in yet it waits for some (within the receive time-out); 0 means the end, also after a
+// failure (whether the result is then false differs between clients).
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t flags, std::uintptr_t context);
+
+// Copies up to `numberOfBytesToRead` further bytes of the body, waiting until that many have come
+// in or the body has ended; 0 bytes read means the end.
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
                       std::uint32_t* numberOfBytesRead);
 
@@ -73,5 +87,28 @@ bool HttpQueryInfoA(HINTERNET request, std::uint32_t infoLevel, void* buffer,
 
 // Closes a handle and the handles opened under it. False for a null or unknown handle.
 bool InternetCloseHandle(HINTERNET handle);
+
+// Sets one option of a handle from `bufferLength` bytes at `buffer`. False for an unknown handle
+// or option, or a buffer of the wrong size.
+bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
+                        std::uint32_t bufferLength);
+
+// How long one request may keep its caller waiting, in milliseconds.
+struct RequestTimeLimits {
+  std::uint32_t connect;  // to make the connection
+  std::uint32_t stall;    // for the next byte to go out or come in
+  std::uint32_t total;    // for the whole exchange, from sending the request to its last byte
+};
+
+// A share page and an answer are small: two minutes is ample for either, even on a poor line.
+inline constexpr RequestTimeLimits kRequestTimeLimits{30'000, 60'000, 120'000};
+
+// The limits the program's requests are held to: kRequestTimeLimits. The web request routine
+// hands the connect and stall limits to the client as the request's time-outs and stops reading
+// once the total has passed; the Linux client also ends the transfer there itself, since a single
+// wait within it is out of the routine's reach. Defined on its own in the internet library
+// (time_limits.cpp), so that a test program can link a definition of its own with shorter limits in
+// its place.
+RequestTimeLimits TimeLimits();
 
 }  // namespace quorvel::platform

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/internet.h"
 #include "textkit/markers.h"
+#include "textkit/number.h"
 #include "web/cookies.h"
 #include "web/url.h"
 
@@ -35,14 +38,50 @@ class InternetHandle {
   platform::HINTERNET handle_;
 };
 
-// A control byte would end the request line or the Referer line early and let the rest of the
-// address pass for header lines of its own; a port beyond 16 bits would reach another port.
+// The port written in `url` fits in 16 bits. Its digits are judged as written, so that one with
+// more digits than fit (4294967376) is not taken for the port they wrap around to (80). The port
+// is read as UrlPort reads it: after the last ":" of the host part, leading white space, one sign,
+// then decimal digits.
+bool PortFits(const Text& url) {
+  const Text host = UrlHost(url, false, true);
+  const int colon = FindTextReverse(host, ":");
+  if (colon == -1) return true;
+  const Text port = ToHalfWidth(TextRight(host, TextLength(host) - colon));
+  std::string_view s = port.view();
+  while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) {
+    s.remove_prefix(1);
+  }
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  std::uint32_t value = 0;
+  for (; !s.empty() && s.front() >= '0' && s.front() <= '9'; s.remove_prefix(1)) {
+    value = value * 10 + static_cast<std::uint32_t>(s.front() - '0');
+    if (value > 0xFFFF) return false;
+  }
+  return !negative || value == 0;
+}
+
+// A control byte (DEL included) would end the request line or the Referer line early and let the
+// rest of the address pass for header lines of its own; a port beyond 16 bits would reach another
+// port.
 bool CanBeSent(const Text& url) {
-  const bool hasControlByte =
-      std::any_of(url.view().begin(), url.view().end(), [](unsigned char c) { return c < 0x20; });
-  if (hasControlByte) return false;
-  const int port = UrlPort(url);
-  return port >= 0 && port <= 0xFFFF;
+  const bool hasControlByte = std::any_of(url.view().begin(), url.view().end(),
+                                          [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+  return !hasControlByte && PortFits(url);
+}
+
+// The client's time-outs for the exchange of `request`: a connection that is not made in time, or
+// a send or receive that waits too long for the network, ends it.
+void SetTimeOuts(platform::HINTERNET request, const platform::RequestTimeLimits& limits) {
+  const auto set = [request](std::uint32_t option, std::uint32_t milliseconds) {
+    platform::InternetSetOptionA(request, option, &milliseconds, sizeof milliseconds);
+  };
+  set(platform::INTERNET_OPTION_CONNECT_TIMEOUT, limits.connect);
+  set(platform::INTERNET_OPTION_SEND_TIMEOUT, limits.stall);
+  set(platform::INTERNET_OPTION_RECEIVE_TIMEOUT, limits.stall);
 }
 
 // The agent named by a "User-Agent:" line of the caller's, else the default one.
@@ -145,10 +184,14 @@ Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCo
     InternetHandle request(platform::HttpOpenRequestA(connection.get(), verb.c_str(), path.c_str(),
                                                       kHttpVersion, nullptr, nullptr, flags, 0));
     if (!request) return Bytes();
+    const platform::RequestTimeLimits limits = platform::TimeLimits();
+    SetTimeOuts(request.get(), limits);
 
     const Text block = CompleteHeaderBlock(givenHeaders, url, sendCookies);
     if (extraHeaders != nullptr) *extraHeaders = block;
     const auto blockLength = static_cast<std::uint32_t>(block.size());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.total);
 
     if (method == 0) {
       platform::HttpSendRequestA(request.get(), block.c_str(), blockLength, "", 0);
@@ -161,12 +204,24 @@ Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCo
                                  static_cast<std::uint32_t>(sent.size()));
     }
 
+    // The body in chunks of at most 1024 bytes, each read taking only what has come in: a read
+    // of a full chunk would wait until all of it had come, and a server that trickles its body
+    // could hold each one for as long as it liked. So every wait is bounded by the receive
+    // time-out, and a body still coming in when the total time is up ends there, as if the next
+    // read had failed. Nothing more to come, or a failure, ends the body too.
     for (;;) {
+      std::uint32_t available = 0;
+      if (!platform::InternetQueryDataAvailable(request.get(), &available, 0, 0) ||
+          available == 0) {
+        break;
+      }
       std::array<std::uint8_t, kReadChunk> chunk{};
       std::uint32_t delivered = 0;
-      platform::InternetReadFile(request.get(), chunk.data(), kReadChunk, &delivered);
+      platform::InternetReadFile(request.get(), chunk.data(), std::min(available, kReadChunk),
+                                 &delivered);
       if (delivered == 0) break;
       body.insert(body.end(), chunk.begin(), chunk.begin() + std::min(delivered, kReadChunk));
+      if (std::chrono::steady_clock::now() >= deadline) break;
     }
 
     // The block fits only together with its terminating zero; otherwise the spaces stay.

@@ -27,9 +27,15 @@ namespace quorvel {
 //                    `postText` when a body is sent and it is empty.
 //   proxy            a proxy server "host:port"; empty for a direct connection.
 //
-// A `url` holding a byte below 0x20 (a line break would split the request line and the Referer
-// line that carry it), or a port outside 0 to 65535, is not sent: the result is empty and nothing
-// is written back, as when no internet handle could be obtained.
+// A `url` holding a control byte (below 0x20, or DEL: a line break would split the request line
+// and the Referer line that carry it), or a port outside 0 to 65535 (its digits judged as written,
+// so that 4294967376 does not wrap around to 80), is not sent: the result is empty and nothing is
+// written back, as when no internet handle could be obtained.
+//
+// Time limits (platform::TimeLimits()): the request's time-outs end a connection not made within
+// 30 s and a wait for the network of over 60 s; the body is read as it comes in, and reading stops
+// once 120 s have passed since the request was sent. A limit ends the exchange as a failed read
+// does: what was read until then is the result, and without an answer the result is empty.
 Bytes WebRequest(const Text& url, int method = 0, const Text& postText = Text(),
                  Text* sendCookies = nullptr, Text* receivedCookies = nullptr,
                  Text* extraHeaders = nullptr, Text* responseHeaders = nullptr,

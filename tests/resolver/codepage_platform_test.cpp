@@ -143,12 +143,17 @@ TEST(WideCharToMultiByte, WritesUtf8AndReplacesUnpairedSurrogates) {
 }
 
 TEST(WideCharToMultiByte, UsesTheDefaultCharacterItIsGiven) {
+  // The default character is a zero-terminated string, of which a double-byte code page takes up
+  // to two bytes: one byte, or a two-byte character such as the full-width question mark.
   char out[8] = {};
-  // The default character is a zero-terminated string: a double-byte code page reads up to two
-  // bytes of it, so a lone char would let it read whatever lies behind.
-  const char hash[] = "#";
-  EXPECT_EQ(WideCharToMultiByte(936, 0, u"a\u0E01", -1, out, 8, hash, nullptr), 3);
+  EXPECT_EQ(WideCharToMultiByte(936, 0, u"a\u0E01", -1, out, 8, "#", nullptr), 3);
   EXPECT_STREQ(out, "a#");
+  bool usedDefault = false;
+  EXPECT_EQ(WideCharToMultiByte(936, 0, u"\u0E01b\u0E02", -1, out, 8, "\xA3\xBF", &usedDefault), 6);
+  EXPECT_STREQ(out,
+               "\xA3\xBF"
+               "b\xA3\xBF");
+  EXPECT_TRUE(usedDefault);
 }
 
 TEST(WideCharToMultiByte, FailsWithoutTheRoomItNeedsAndNeverWritesPastTheBuffer) {

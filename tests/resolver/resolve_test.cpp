@@ -9,6 +9,7 @@
 
 #include "resolver/codepage.h"
 #include "support/fake_share_service.h"
+#include "support/http_server.h"
 #include "support/text_printing.h"
 
 namespace quorvel {
@@ -133,6 +134,14 @@ TEST_F(ResolveShareTest, AnUnreachableEndpointGivesNoAnswer) {
   EXPECT_FALSE(share.accepted);
   EXPECT_EQ(share.errorNumber, Text());
   EXPECT_EQ(share.failure, ResolveFailure::kNoAnswer);
+}
+
+TEST(FetchText, EndsTheTextAtTheFirstZeroByteOfTheBody) {
+  // WebRequest keeps every byte; a Text holds none of value zero.
+  testing_support::HttpServer server([](const testing_support::HttpRequest&) {
+    return testing_support::HttpResponse{.body = std::string("page\0rest", 9)};
+  });
+  EXPECT_EQ(FetchText(Text(server.Url("/zero"))), "page");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace quorvel::testing_support {
@@ -37,6 +38,13 @@ constexpr int kShutWrite = SHUT_WR;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 // A client that goes quiet this long in the middle of a request is given up.
 constexpr auto kIdleLimit = std::chrono::seconds(10);
+// The pace of a trickling body: slow enough that no read fills up, fast enough for a byte-rate
+// floor (1 byte a second) never to end it.
+constexpr std::size_t kTrickleBytes = 8;
+constexpr auto kTrickleInterval = std::chrono::milliseconds(10);
+// How long a resetting server waits after the first half of the body, so that the client has
+// read it before the reset arrives.
+constexpr auto kBeforeReset = std::chrono::milliseconds(300);
 
 // Winsock is started for each server and stopped with it.
 struct SocketLibrary {
@@ -119,7 +127,8 @@ bool ParseHead(std::string_view head, HttpRequest& request) {
   return true;
 }
 
-std::string Serialise(const HttpResponse& response) {
+// The status line and header lines of `response`, with the empty line after them.
+std::string Head(const HttpResponse& response) {
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + response.reason + "\r\n";
   bool hasLength = false;
   for (const auto& [name, value] : response.headers) {
@@ -127,8 +136,15 @@ std::string Serialise(const HttpResponse& response) {
     hasLength = hasLength || SameName(name, "Content-Length");
   }
   if (!hasLength) out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-  out += "Connection: close\r\n\r\n";
-  return out + response.body;
+  return out + "Connection: close\r\n\r\n";
+}
+
+// Makes closing `s` send a reset instead of the usual end of the stream.
+void ResetOnClose(NativeSocket s) {
+  linger abort{};
+  abort.l_onoff = 1;
+  abort.l_linger = 0;
+  setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort);
 }
 
 }  // namespace
@@ -237,7 +253,7 @@ void HttpServer::Serve(std::intptr_t connection) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
   }
-  SendAll(client.get(), Serialise(handler_(request)));
+  if (!Deliver(connection, handler_(request))) return;
   shutdown(client.get(), kShutWrite);
   // Let the client read the whole answer and close first, so that closing here cannot reset it.
   const auto closing = std::chrono::steady_clock::now();
@@ -246,6 +262,42 @@ void HttpServer::Serve(std::intptr_t connection) {
     char chunk[4096];
     if (recv(client.get(), chunk, sizeof chunk, 0) <= 0) break;
   }
+}
+
+bool HttpServer::Deliver(std::intptr_t connection, const HttpResponse& response) {
+  const auto s = static_cast<NativeSocket>(connection);
+  const std::string_view body = response.body;
+  const std::string_view half = body.substr(0, body.size() / 2);
+  // Until the client closes its end (or the server stops), reading and dropping what it sends.
+  const auto waitForTheClientToLeave = [&] {
+    while (!stopping_) {
+      if (!Readable(s)) continue;
+      char chunk[4096];
+      if (recv(s, chunk, sizeof chunk, 0) <= 0) return;
+    }
+  };
+  switch (response.delivery) {
+    case Delivery::kWhole:
+      return SendAll(s, Head(response) + response.body);
+    case Delivery::kSilent:
+      waitForTheClientToLeave();
+      return false;
+    case Delivery::kStallMidBody:
+      if (SendAll(s, Head(response) + std::string(half))) waitForTheClientToLeave();
+      return false;
+    case Delivery::kResetMidBody:
+      if (SendAll(s, Head(response) + std::string(half))) std::this_thread::sleep_for(kBeforeReset);
+      ResetOnClose(s);
+      return false;
+    case Delivery::kTrickle:
+      if (!SendAll(s, Head(response))) return false;
+      for (std::size_t at = 0; at < body.size(); at += kTrickleBytes) {
+        if (stopping_ || !SendAll(s, body.substr(at, kTrickleBytes))) return false;
+        std::this_thread::sleep_for(kTrickleInterval);
+      }
+      return true;
+  }
+  return false;
 }
 
 int ClosedLocalPort() {

@@ -12,6 +12,10 @@
 // "Connection: close", an empty line and the body. Each connection carries one request. A request
 // with "Expect: 100-continue" gets the interim 100 answer first. The server also answers a proxy's
 // requests: the target is then the absolute address or, for CONNECT, "host:port".
+//
+// An answer can also go out the way a faulty server or network sends it (`Delivery`). The server
+// then holds the connection open, quiet or trickling, until the client gives up or the server is
+// destroyed, so a client without a time limit would hang the test.
 #pragma once
 
 #include <atomic>
@@ -43,11 +47,21 @@ struct HttpRequest {
   std::vector<std::string> HeaderValues(std::string_view name) const;
 };
 
+// How an answer reaches the client.
+enum class Delivery {
+  kWhole,         // all of it, then the connection is closed
+  kSilent,        // nothing: the connection stays open and quiet
+  kResetMidBody,  // the header block and the first half of the body, then a reset (RST)
+  kStallMidBody,  // the header block and the first half of the body, then silence
+  kTrickle,       // the header block, then the body 8 bytes every 10 ms, never faster
+};
+
 struct HttpResponse {
   int status = 200;
   std::string reason = "OK";
   HeaderFields headers{};
   std::string body{};
+  Delivery delivery = Delivery::kWhole;
 };
 
 class HttpServer {
@@ -77,6 +91,8 @@ class HttpServer {
 
   void Run();
   void Serve(std::intptr_t connection);
+  // Sends `response` as its delivery asks; false when the connection is to be dropped at once.
+  bool Deliver(std::intptr_t connection, const HttpResponse& response);
 
   Handler handler_;
   std::unique_ptr<Listener> listener_;

@@ -118,6 +118,17 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   return Fake().rawHeaders.has_value();
 }
 
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t flags, std::uintptr_t context) {
+  using namespace testing_support;
+  Record("InternetQueryDataAvailable(" + Handle(file) + ", " +
+         (numberOfBytesAvailable ? "&n" : "null") + ", " + std::to_string(flags) + ", " +
+         std::to_string(context) + ")");
+  const std::vector<std::string>& pieces = Fake().bodyPieces;
+  *numberOfBytesAvailable = pieces.empty() ? 0 : static_cast<std::uint32_t>(pieces.front().size());
+  return true;
+}
+
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
                       std::uint32_t* numberOfBytesRead) {
   using namespace testing_support;
@@ -157,5 +168,17 @@ bool InternetCloseHandle(HINTERNET handle) {
   Record("InternetCloseHandle(" + Handle(handle) + ")");
   return handle != nullptr;
 }
+
+bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
+                        std::uint32_t bufferLength) {
+  using namespace testing_support;
+  std::uint32_t value = 0;
+  if (buffer != nullptr && bufferLength == sizeof value) std::memcpy(&value, buffer, sizeof value);
+  Record("InternetSetOptionA(" + Handle(internet) + ", " + std::to_string(option) + ", &" +
+         std::to_string(value) + ", " + std::to_string(bufferLength) + ")");
+  return internet != nullptr;
+}
+
+RequestTimeLimits TimeLimits() { return Fake().limits; }
 
 }  // namespace quorvel::platform

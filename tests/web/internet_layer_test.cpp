@@ -147,6 +147,42 @@ TEST(InternetLayer, BodyIsReadInTheAskedChunksThenZero) {
   for (std::uint32_t count : counts) EXPECT_LE(count, 1000u);
 }
 
+TEST(InternetLayer, DataAvailableIsWhatAReadTakesAtOnceThenZero) {
+  const std::string body(2500, 'd');
+  HttpServer server([&](const HttpRequest&) { return HttpResponse{.body = body}; });
+  Exchange exchange(server.port(), "/available");
+  ASSERT_TRUE(exchange.Send());
+  std::string got;
+  for (int i = 0; i < 10; ++i) {
+    std::uint32_t available = 99;
+    ASSERT_TRUE(inet::InternetQueryDataAvailable(exchange.request(), &available, 0, 0));
+    EXPECT_LE(available, body.size() - got.size());
+    if (available == 0) break;
+    std::string buffer(available, '\0');
+    std::uint32_t read = 0;
+    inet::InternetReadFile(exchange.request(), buffer.data(), available, &read);
+    EXPECT_EQ(read, available);
+    got.append(buffer, 0, read);
+  }
+  EXPECT_EQ(got, body);
+}
+
+TEST(InternetLayer, ReceiveTimeOutOfTheRequestEndsAWaitForTheAnswer) {
+  HttpServer server([](const HttpRequest&) {
+    return HttpResponse{.delivery = testing_support::Delivery::kSilent};
+  });
+  Exchange exchange(server.port(), "/silent");
+  const std::uint32_t second = 1000;
+  EXPECT_TRUE(inet::InternetSetOptionA(exchange.request(), inet::INTERNET_OPTION_RECEIVE_TIMEOUT,
+                                       &second, sizeof second));
+  EXPECT_FALSE(exchange.Send());
+  // Nothing to read: 0 bytes (Wine's WinInet reports this as success, libcurl's layer as a
+  // failure; the routine relies on the count only).
+  std::uint32_t available = 99;
+  inet::InternetQueryDataAvailable(exchange.request(), &available, 0, 0);
+  EXPECT_EQ(available, 0u);
+}
+
 TEST(InternetLayer, NoAnswerMeansNoBodyAndNoHeaders) {
   Exchange exchange(testing_support::ClosedLocalPort(), "/");
   EXPECT_FALSE(exchange.Send());

@@ -32,3 +32,8 @@ quorvel_add_test(web_request_tls
   LIBS quorvel_web quorvel_platform_internet
   ENVIRONMENT QUORVEL_TLS_PORT_FILE=${tls_server_dir}/port
   FIXTURES web_tls)
+
+# Faults of servers and networks, through the real layer, with time limits of seconds.
+quorvel_add_test(web_request_faults
+  SOURCES web_request_faults_test.cpp
+  LIBS quorvel_web quorvel_platform_internet)

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,18 +59,27 @@ TEST_F(WebRequestFake, WithEveryOptionOmittedMakesTheseCallsInThisOrder) {
   const std::string block = "Accept: */*\r\nReferer: " + url +
                             "\r\nAccept-Language: zh-cn"
                             "\r\nContent-Type: application/x-www-form-urlencoded";
-  const std::string read = "InternetReadFile(h3, [1024 zero bytes], 1024, &n)";
+  const std::string query = "InternetQueryDataAvailable(h3, &n, 0, 0)";
+  const auto read = [](int size) {
+    const std::string n = std::to_string(size);
+    return "InternetReadFile(h3, [" + n + " zero bytes], " + n + ", &n)";
+  };
   EXPECT_THAT(
       Fake().calls,
       ElementsAre(std::string("InternetOpenA(") + kDefaultAgentArg + ", 1, null, null, 0)",
                   R"(InternetConnectA(h1, "web.example.com", 88, null, null, 3, 0, 0))",
                   R"(HttpOpenRequestA(h2, "GET", "/Dir/File?A=1", "HTTP/1.1", null, null, )"
                   "0x80004010, 0)",
+                  // The time-outs: 30 s to connect, 60 s for each send and each receive.
+                  "InternetSetOptionA(h3, 2, &30000, 4)", "InternetSetOptionA(h3, 5, &60000, 4)",
+                  "InternetSetOptionA(h3, 6, &60000, 4)",
                   "HttpSendRequestA(h3, " + Shown(block) + ", " + std::to_string(block.size()) +
                       R"(, "", 0))",
-                  // "he", then 1024 and 476 bytes of the 1500, then the last two, then the end.
-                  read, read, read, read, read, "HttpQueryInfoA(h3, 22, [5000 spaces], 5000, null)",
-                  "InternetCloseHandle(h3)", "InternetCloseHandle(h2)", "InternetCloseHandle(h1)"));
+                  // What has come in, at most 1024 bytes at a time: "he", then 1024 and 476 bytes
+                  // of the 1500, then the last two, then nothing more.
+                  query, read(2), query, read(1024), query, read(476), query, read(2), query,
+                  "HttpQueryInfoA(h3, 22, [5000 spaces], 5000, null)", "InternetCloseHandle(h3)",
+                  "InternetCloseHandle(h2)", "InternetCloseHandle(h1)"));
 }
 
 struct FlagCase {
@@ -109,6 +119,7 @@ TEST_F(WebRequestFake, PortComesFromTheAddressOrItsScheme) {
       {"http://a.example:8443/", R"("a.example", 8443,)"},
       {"http://a.example:/", R"("a.example", 0,)"},
       {"http://a.example:65535/", R"("a.example", 65535,)"},
+      {"http://a.example:0000000000000080/", R"("a.example", 80,)"},
   };
   for (const auto& [url, expected] : cases) {
     SCOPED_TRACE(url);
@@ -176,8 +187,13 @@ TEST_F(WebRequestFake, AddressWithControlByteOrImpossiblePortIsNotSent) {
       "http://a.example/\ta",
       "http://a.example/\x01",
       "\x1fhttp://a.example/",
+      "http://a.example/\x7F",
       "http://a.example:65536/",
       "http://a.example:-1/",
+      // Digits that wrap around 32 bits to 80 and to 0.
+      "http://127.0.0.1:4294967376/",
+      "http://a.example:4294967296/",
+      "http://a.example:99999999999999999999999/",
   };
   for (const std::string& url : refused) {
     SCOPED_TRACE(url);
@@ -203,6 +219,24 @@ TEST_F(WebRequestFake, SendFailureStillReadsClosesAndMerges) {
   EXPECT_THAT(Fake().calls,
               testing::IsSupersetOf({"InternetCloseHandle(h3)", "InternetCloseHandle(h2)",
                                      "InternetCloseHandle(h1)"}));
+  EXPECT_EQ(Fake().calls.back(), "InternetCloseHandle(h1)");
+}
+
+TEST_F(WebRequestFake, BodyStillComingWhenTheTimeIsUpEndsAsAFailedReadWould) {
+  Fake().limits.total = 0;  // up by the time the first read returns
+  Fake().bodyPieces = {"first", "never read"};
+  Fake().rawHeaders = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n";
+  Text receivedCookies;
+  Text responseHeaders;
+  EXPECT_EQ(WebRequest("http://a.example/", 0, Text(), nullptr, &receivedCookies, nullptr,
+                       &responseHeaders),
+            AsBytes("first"));
+  EXPECT_EQ(
+      std::count_if(Fake().calls.begin(), Fake().calls.end(),
+                    [](const std::string& call) { return call.starts_with("InternetReadFile("); }),
+      1);
+  EXPECT_EQ(responseHeaders, T(*Fake().rawHeaders));
+  EXPECT_EQ(receivedCookies, "a=1");
   EXPECT_EQ(Fake().calls.back(), "InternetCloseHandle(h1)");
 }
 

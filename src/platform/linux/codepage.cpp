@@ -35,6 +35,14 @@ namespace {
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr char kDefaultChar = '?';
 
+// The bytes of a default character as Windows reads them: a zero-terminated string, of which a
+// double-byte code page (936 is the only other one here) takes the first byte and, unless it
+// ends there, the second. None given: the code page's own.
+std::string_view DefaultCharBytes(const char* defaultChar) {
+  if (defaultChar == nullptr) return std::string_view(&kDefaultChar, 1);
+  return std::string_view(defaultChar, defaultChar[0] != '\0' && defaultChar[1] != '\0' ? 2 : 1);
+}
+
 enum class Charset { kUtf8, kGbk };
 
 std::optional<Charset> CharsetOf(unsigned codePage) {
@@ -348,25 +356,31 @@ struct WideInput {
   }
 };
 
-// The number of GBK bytes of `input`.
-std::size_t MeasureGbk(const GbkTable& table, WideInput input, bool& usedDefaultChar) {
+// The number of GBK bytes of `input`, `defaultChar` (one or two bytes) standing in for what GBK
+// lacks.
+std::size_t MeasureGbk(const GbkTable& table, WideInput input, std::string_view defaultChar,
+                       bool& usedDefaultChar) {
   std::size_t size = 0;
   bool none = false;
   for (std::size_t i = 0;; ++i) {
     const char16_t unit = input.units[i];
     const std::uint16_t bytes = table[unit];
-    none |= bytes == GbkTable::kNoByte;
-    size += 1 + (bytes >= 0x100 && bytes != GbkTable::kNoByte);
+    const bool missing = bytes == GbkTable::kNoByte;
+    none |= missing;
+    size += missing ? defaultChar.size() : 1 + (bytes >= 0x100);
     if (input.Ends(i, unit)) break;
   }
   usedDefaultChar = none;
   return size;
 }
 
-// Writes the GBK bytes of `input` into `out` (room for `room` bytes). The number of bytes, or
-// nullopt when they do not fit.
-std::optional<std::size_t> WriteGbk(const GbkTable& table, WideInput input, char defaultChar,
-                                    bool& usedDefaultChar, char* out, std::size_t room) {
+// Writes the GBK bytes of `input` into `out` (room for `room` bytes), `defaultChar` (one or two
+// bytes) standing in for what GBK lacks. The number of bytes, or nullopt when they do not fit.
+std::optional<std::size_t> WriteGbk(const GbkTable& table, WideInput input,
+                                    std::string_view defaultChar, bool& usedDefaultChar, char* out,
+                                    std::size_t room) {
+  const char default0 = defaultChar[0];
+  const char default1 = defaultChar.size() > 1 ? defaultChar[1] : '\0';
   std::size_t size = 0;
   bool none = false;
   std::size_t i = 0;
@@ -378,21 +392,28 @@ std::optional<std::size_t> WriteGbk(const GbkTable& table, WideInput input, char
     const std::uint16_t bytes = table[unit];
     const bool missing = bytes == GbkTable::kNoByte;
     const bool pair = bytes >= 0x100 && !missing;
-    out[size] = missing ? defaultChar : static_cast<char>(pair ? bytes >> 8 : bytes);
-    out[size + 1] = static_cast<char>(bytes & 0xFF);
-    size += 1 + pair;
+    out[size] = missing ? default0 : static_cast<char>(pair ? bytes >> 8 : bytes);
+    out[size + 1] = missing ? default1 : static_cast<char>(bytes & 0xFF);
+    size += missing ? defaultChar.size() : 1 + pair;
     none |= missing;
   }
   for (;; ++i) {
     const char16_t unit = input.units[i];
     const std::uint16_t bytes = table[unit];
     const bool missing = bytes == GbkTable::kNoByte;
-    const bool pair = bytes >= 0x100 && !missing;
-    if (room - size < 1u + pair) return std::nullopt;
-    out[size] = missing ? defaultChar : static_cast<char>(pair ? bytes >> 8 : bytes);
-    if (pair) out[size + 1] = static_cast<char>(bytes & 0xFF);
-    size += 1 + pair;
-    none |= missing;
+    if (missing) {
+      if (room - size < defaultChar.size()) return std::nullopt;
+      defaultChar.copy(out + size, defaultChar.size());
+      size += defaultChar.size();
+      none = true;
+    } else if (bytes < 0x100) {
+      if (room - size < 1) return std::nullopt;
+      out[size++] = static_cast<char>(bytes);
+    } else {
+      if (room - size < 2) return std::nullopt;
+      out[size++] = static_cast<char>(bytes >> 8);
+      out[size++] = static_cast<char>(bytes & 0xFF);
+    }
     if (input.Ends(i, unit)) break;
   }
   usedDefaultChar = none;
@@ -488,7 +509,7 @@ int MultiByteToWideChar(unsigned codePage, std::uint32_t flags, const char* mult
 }
 
 int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* wide,
-                        int wideLength, char* multiByte, int multiByteSize, const char* defaultChar,
+                        int wideLength, char* multiByte, int multiByteSize, DefaultChar defaultChar,
                         bool* usedDefaultChar) {
   if (wide == nullptr || wideLength == 0 || multiByteSize < 0 ||
       (multiByte == nullptr && multiByteSize != 0)) {
@@ -498,7 +519,7 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
   const std::optional<Charset> charset = CharsetOf(codePage);
   if (!charset) return 0;
   if (*charset == Charset::kUtf8) {
-    if (defaultChar != nullptr || usedDefaultChar != nullptr) {
+    if (defaultChar.get() != nullptr || usedDefaultChar != nullptr) {
       return 0;  // ERROR_INVALID_PARAMETER: UTF-8 has no default character
     }
     const std::u16string_view input =
@@ -510,10 +531,10 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
   const GbkTable& table = GbkTable::Get();
   if (!table.ok()) return 0;
   const WideInput input{wide, wideLength};
-  const char substitute = defaultChar != nullptr ? *defaultChar : kDefaultChar;
+  const std::string_view substitute = DefaultCharBytes(defaultChar.get());
   bool usedDefault = false;
   const int size = multiByteSize == 0
-                       ? SizeOf(MeasureGbk(table, input, usedDefault))
+                       ? SizeOf(MeasureGbk(table, input, substitute, usedDefault))
                        : SizeOf(WriteGbk(table, input, substitute, usedDefault, multiByte,
                                          static_cast<std::size_t>(multiByteSize)));
   if (usedDefaultChar != nullptr) *usedDefaultChar = usedDefault;

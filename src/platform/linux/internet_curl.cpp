@@ -2,9 +2,9 @@
 //
 // Handles are entries of one table, as WinInet keeps them; closing a handle closes the handles
 // opened under it. HttpSendRequestA sends the request and waits until the final answer's header
-// block is in, which it keeps for HttpQueryInfoA; the body then comes as InternetReadFile asks for
-// it, each read driving the transfer until some of it has arrived. So only what has come and not
-// yet been read is held here, never the whole of a large body.
+// block is in, which it keeps for HttpQueryInfoA; the body then comes as InternetQueryDataAvailable
+// and InternetReadFile ask for it, each driving the transfer until what it waits for has arrived.
+// So only what has come and not yet been read is held here, never the whole of a large body.
 //
 // What the request flags ask for:
 //   INTERNET_FLAG_RELOAD            nothing is ever answered from a cache (libcurl keeps none).
@@ -14,8 +14,17 @@
 //                                   only, unless INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP allows
 //                                   falling back to plain http (a refused one ends the exchange).
 //   INTERNET_FLAG_SECURE            TLS with libcurl's default certificate checks.
-// Cookies live in memory for the life of the process. A connection that makes no progress for
-// 30 s, or an answer that stalls for 60 s, ends the exchange, so no request blocks for ever.
+// Cookies live in memory for the life of the process.
+//
+// Time limits. The time-outs of InternetSetOptionA end an exchange as in WinInet: a connection
+// not made within the connect time-out, or a wait for the network longer than the send or receive
+// time-out. For the latter libcurl has one limit for both directions, a transfer slower than a
+// byte a second for that long: it gets the shorter of the two, in whole seconds. Unset, the
+// time-outs are those of kRequestTimeLimits. The layer also ends a transfer at the total limit of
+// TimeLimits(): HttpSendRequestA waits for the answer's header block, and a read for the bytes it
+// asks for, out of reach of the caller's deadline between reads, so that a server that trickles
+// its answer cannot hold either for ever. An exchange ended by a limit keeps what a failed
+// transfer keeps (below).
 #include <curl/curl.h>
 #include <strings.h>
 
@@ -34,9 +43,37 @@
 namespace quorvel::platform {
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kStallSeconds = 60;
 constexpr long kMaxRedirects = 30;
+
+// The time-outs of a handle, in milliseconds, as InternetSetOptionA sets them.
+struct TimeOuts {
+  std::uint32_t connect = kRequestTimeLimits.connect;
+  std::uint32_t send = kRequestTimeLimits.stall;
+  std::uint32_t receive = kRequestTimeLimits.stall;
+
+  // The member that `option` sets; null for any other option.
+  std::uint32_t* Of(std::uint32_t option) {
+    switch (option) {
+      case INTERNET_OPTION_CONNECT_TIMEOUT:
+        return &connect;
+      case INTERNET_OPTION_SEND_TIMEOUT:
+        return &send;
+      case INTERNET_OPTION_RECEIVE_TIMEOUT:
+        return &receive;
+      default:
+        return nullptr;
+    }
+  }
+};
+
+void LimitTime(CURL* easy, const TimeOuts& timeOuts) {
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeOuts.connect));
+  const std::uint32_t stall = std::min(timeOuts.send, timeOuts.receive);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                   std::max(1L, static_cast<long>((stall + 999) / 1000)));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeLimits().total));
+}
 
 // libcurl's global state and the one cookie store of the process, made at the first request and
 // released at exit.
@@ -89,6 +126,12 @@ struct Answer {
   bool bodyStarted = false;
   std::string body{};
   std::size_t bodyRead = 0;  // bytes of `body` already read
+
+  std::size_t Unread() const { return body.size() - bodyRead; }
+  void DropRead() {
+    body.erase(0, bodyRead);
+    bodyRead = 0;
+  }
 };
 
 std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
@@ -211,6 +254,7 @@ struct Request {
 struct Entry {
   HINTERNET parent;
   std::variant<Session, Connection, Request> object;
+  TimeOuts timeOuts;  // the parent's when the handle was opened, unless set since
 };
 
 // Every open handle of the process.
@@ -225,8 +269,14 @@ class HandleTable {
     // Handle values are small numbers, never null and never reused.
     next_ += 4;
     const auto handle = reinterpret_cast<HINTERNET>(next_);
-    entries_.emplace(handle, Entry{parent, std::move(object)});
+    const TimeOuts* const inherited = TimeOutsOf(parent);
+    entries_.emplace(handle, Entry{parent, std::move(object), inherited ? *inherited : TimeOuts{}});
     return handle;
+  }
+
+  TimeOuts* TimeOutsOf(HINTERNET handle) {
+    const auto it = entries_.find(handle);
+    return it == entries_.end() ? nullptr : &it->second.timeOuts;
   }
 
   template <typename T>
@@ -382,7 +432,8 @@ void ChooseProxy(CURL* easy, const Session& session, bool secure) {
 }
 
 bool Exchange(const Session& session, const Connection& connection, Request& request,
-              std::string_view headerBlock, std::string_view body, bool hasBody) {
+              const TimeOuts& timeOuts, std::string_view headerBlock, std::string_view body,
+              bool hasBody) {
   CURLSH* const cookieStore = Curl::Get().cookieStore();
   const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
   const std::string address = AddressOf(connection, request, secure);
@@ -399,9 +450,7 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
   const long httpVersion =
       request.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, httpVersion);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  LimitTime(easy, timeOuts);
   if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
 
   if ((request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0) {
@@ -440,11 +489,13 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, sent.list.get());
 
   // Until the final answer's body begins, or the transfer ends without one. A transfer that fails
-  // part-way keeps the answer's headers and the part of the body that came.
+  // part-way keeps the answer's headers and the part of the body that came. Redirects without end
+  // leave no answer, as in WinInet.
   if (!transfer->Start()) return false;
   const Answer& answer = transfer->answer();
   transfer->RunUntil([&answer] { return answer.bodyStarted; });
-  request.answered = answer.headersComplete;
+  request.answered = answer.headersComplete &&
+                     !(transfer->done() && transfer->result() == CURLE_TOO_MANY_REDIRECTS);
   if (request.answered) {
     request.headers = answer.headers;
     request.transfer = std::move(transfer);
@@ -520,7 +571,22 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   sent->answered = false;
   sent->headers.clear();
   sent->transfer.reset();
-  return Exchange(*session, *connection, *sent, block, body, hasBody);
+  return Exchange(*session, *connection, *sent, *handles.TimeOutsOf(request), block, body, hasBody);
+}
+
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t /*flags*/, std::uintptr_t /*context*/) {
+  if (numberOfBytesAvailable == nullptr) return false;
+  *numberOfBytesAvailable = 0;
+  Request* const request = HandleTable::Get().Find<Request>(file);
+  if (request == nullptr || !request->answered) return false;
+  // What has come and not been read; when nothing has, the transfer goes on until something
+  // comes or it ends.
+  const Answer& answer = request->transfer->answer();
+  request->transfer->RunUntil([&answer] { return answer.Unread() > 0; });
+  *numberOfBytesAvailable =
+      static_cast<std::uint32_t>(std::min<std::size_t>(answer.Unread(), 0xFFFFFFFF));
+  return true;
 }
 
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
@@ -529,17 +595,18 @@ bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesT
   *numberOfBytesRead = 0;
   Request* const request = HandleTable::Get().Find<Request>(file);
   if (request == nullptr || !request->answered || buffer == nullptr) return false;
-  // What has come and not been read yet; the transfer goes on only when that is all read.
+  // The transfer goes on until as many bytes as asked for have come in, or it ends. What has been
+  // read is dropped before more comes, so that only the unread part is ever held.
   Answer& answer = request->transfer->answer();
-  request->transfer->RunUntil([&answer] { return answer.bodyRead < answer.body.size(); });
-  const std::size_t count =
-      std::min<std::size_t>(numberOfBytesToRead, answer.body.size() - answer.bodyRead);
+  if (answer.Unread() < numberOfBytesToRead) {
+    answer.DropRead();
+    request->transfer->RunUntil(
+        [&answer, numberOfBytesToRead] { return answer.Unread() >= numberOfBytesToRead; });
+  }
+  const std::size_t count = std::min<std::size_t>(numberOfBytesToRead, answer.Unread());
   std::memcpy(buffer, answer.body.data() + answer.bodyRead, count);
   answer.bodyRead += count;
-  if (answer.bodyRead == answer.body.size()) {
-    answer.body.clear();
-    answer.bodyRead = 0;
-  }
+  if (answer.Unread() == 0) answer.DropRead();
   *numberOfBytesRead = static_cast<std::uint32_t>(count);
   return true;
 }
@@ -562,5 +629,14 @@ bool HttpQueryInfoA(HINTERNET request, std::uint32_t infoLevel, void* buffer,
 }
 
 bool InternetCloseHandle(HINTERNET handle) { return HandleTable::Get().Close(handle); }
+
+bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
+                        std::uint32_t bufferLength) {
+  TimeOuts* const timeOuts = HandleTable::Get().TimeOutsOf(internet);
+  std::uint32_t* const value = timeOuts != nullptr ? timeOuts->Of(option) : nullptr;
+  if (value == nullptr || buffer == nullptr || bufferLength != sizeof *value) return false;
+  std::memcpy(value, buffer, sizeof *value);
+  return true;
+}
 
 }  // namespace quorvel::platform

@@ -16,9 +16,11 @@ using InternetConnectAFn = WinInetHandle WINAPI(WinInetHandle, LPCSTR, WORD, LPC
 using HttpOpenRequestAFn = WinInetHandle WINAPI(WinInetHandle, LPCSTR, LPCSTR, LPCSTR, LPCSTR,
                                                 LPCSTR*, DWORD, DWORD_PTR);
 using HttpSendRequestAFn = BOOL WINAPI(WinInetHandle, LPCSTR, DWORD, LPVOID, DWORD);
+using InternetQueryDataAvailableFn = BOOL WINAPI(WinInetHandle, LPDWORD, DWORD, DWORD_PTR);
 using InternetReadFileFn = BOOL WINAPI(WinInetHandle, LPVOID, DWORD, LPDWORD);
 using HttpQueryInfoAFn = BOOL WINAPI(WinInetHandle, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetCloseHandleFn = BOOL WINAPI(WinInetHandle);
+using InternetSetOptionAFn = BOOL WINAPI(WinInetHandle, DWORD, LPVOID, DWORD);
 
 template <typename Fn>
 Fn* Bind(const char* function) {
@@ -54,6 +56,17 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   return fn(request, headers, headersLength, const_cast<void*>(optional), optionalLength) != FALSE;
 }
 
+bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvailable,
+                                std::uint32_t flags, std::uintptr_t context) {
+  static InternetQueryDataAvailableFn* const fn =
+      Bind<InternetQueryDataAvailableFn>("InternetQueryDataAvailable");
+  DWORD available = 0;
+  const BOOL ok =
+      fn(file, numberOfBytesAvailable != nullptr ? &available : nullptr, flags, context);
+  if (numberOfBytesAvailable != nullptr) *numberOfBytesAvailable = available;
+  return ok != FALSE;
+}
+
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
                       std::uint32_t* numberOfBytesRead) {
   static InternetReadFileFn* const fn = Bind<InternetReadFileFn>("InternetReadFile");
@@ -79,6 +92,13 @@ bool HttpQueryInfoA(HINTERNET request, std::uint32_t infoLevel, void* buffer,
 bool InternetCloseHandle(HINTERNET handle) {
   static InternetCloseHandleFn* const fn = Bind<InternetCloseHandleFn>("InternetCloseHandle");
   return fn(handle) != FALSE;
+}
+
+bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
+                        std::uint32_t bufferLength) {
+  static InternetSetOptionAFn* const fn = Bind<InternetSetOptionAFn>("InternetSetOptionA");
+  // WinInet only reads the buffer, although its prototype takes a non-const pointer.
+  return fn(internet, option, const_cast<void*>(buffer), bufferLength) != FALSE;
 }
 
 }  // namespace quorvel::platform
