@@ -1,12 +1,16 @@
-// Times the unit-walking searches and the marker extraction over a 1 MiB page of mixed ASCII and
-// code-page-936 text. Each operation stands beside a std::string_view::find loop that finds the
-// same occurrences byte-wise, ignoring character units, as the baseline.
+// Times the unit-walking text primitives over a 1 MiB page of mixed ASCII and code-page-936 text.
+// Each stands beside a byte-wise std::string_view version that does the same work and builds the
+// same result, ignoring character units, as its baseline: a find for the searches, a replace into
+// a std::string for ReplaceText, a split into a std::vector<std::string> for SplitText.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "figures.h"
+#include "pages.h"
 #include "textkit/markers.h"
 #include "textkit/text.h"
 
@@ -17,51 +21,42 @@ constexpr std::size_t kPageSize = 1 << 20;
 constexpr std::string_view kStartMarker = "\"sign\":\"";
 constexpr std::string_view kEndMarker = "\",\"";
 
-// A page of markup-like ASCII runs and two-byte characters, some of them with an ASCII second
-// byte, from a fixed linear congruential sequence. It holds no double quote, so the one value
-// near its end is the only place the markers meet.
-std::string MakePage() {
-  std::uint32_t state = 20170515;
-  const auto next = [&state](std::uint32_t range) {
-    state = state * 1664525u + 1013904223u;
-    return (state >> 8) % range;
-  };
-  constexpr std::string_view ascii = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789 <>=/,.-_:;";
-  const std::string tail =
-      std::string(kStartMarker) + "5f1a9c" + std::string(kEndMarker) + "timestamp\":1494806400}";
-  std::string page;
-  page.reserve(kPageSize);
-  while (page.size() + tail.size() + 2 < kPageSize) {
-    if (next(3) == 0) {
-      for (std::uint32_t n = 1 + next(8); n > 0; --n) {
-        if (next(5) == 0) {  // A character whose second byte is ASCII (0x40 to 0x7E).
-          page.push_back(static_cast<char>(0x81 + next(0x20)));
-          page.push_back(static_cast<char>(0x40 + next(0x3F)));
-        } else {
-          page.push_back(static_cast<char>(0xB0 + next(0x28)));
-          page.push_back(static_cast<char>(0xA1 + next(0x5E)));
-        }
-      }
-    } else {
-      for (std::uint32_t n = 1 + next(16); n > 0; --n) page.push_back(ascii[next(ascii.size())]);
-    }
-  }
-  page.append(tail);
-  return page;
-}
-
+// The page holds no double quote, so the one value near its end is the only place the markers
+// meet.
 const Text& Page() {
-  static const Text page(MakePage());
+  static const Text page(bench::MakeLocalPage(
+      kPageSize,
+      std::string(kStartMarker) + "5f1a9c" + std::string(kEndMarker) + "timestamp\":1494806400}"));
   return page;
 }
 
-std::size_t CountAll(std::string_view hay, std::string_view needle) {
-  std::size_t found = 0;
-  for (std::size_t p = hay.find(needle); p != std::string_view::npos;
-       p = hay.find(needle, p + needle.size())) {
-    ++found;
+// Every occurrence of `sought` replaced by `replacement`, left to right, without overlaps.
+std::string ReplaceAll(std::string_view text, std::string_view sought,
+                       std::string_view replacement) {
+  std::string result;
+  result.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t found = text.find(sought); found != std::string_view::npos;
+       found = text.find(sought, pos)) {
+    result.append(text.substr(pos, found - pos));
+    result.append(replacement);
+    pos = found + sought.size();
   }
-  return found;
+  result.append(text.substr(pos));
+  return result;
+}
+
+// The pieces between separators; a trailing separator gives no empty last piece.
+std::vector<std::string> SplitAll(std::string_view text, std::string_view separator) {
+  std::vector<std::string> pieces;
+  std::size_t pos = 0;
+  for (std::size_t found = text.find(separator); found != std::string_view::npos;
+       found = text.find(separator, pos)) {
+    pieces.emplace_back(text.substr(pos, found - pos));
+    pos = found + separator.size();
+  }
+  if (pos < text.size()) pieces.emplace_back(text.substr(pos));
+  return pieces;
 }
 
 void SetBytes(benchmark::State& state) {
@@ -88,19 +83,19 @@ void BM_Baseline_FindBetween(benchmark::State& state) {
 }
 BENCHMARK(BM_Baseline_FindBetween);
 
-void BM_Baseline_FindAllSlashes(benchmark::State& state) {
+void BM_Baseline_ReplaceSlashes(benchmark::State& state) {
   const std::string_view page = Page().view();
-  for (auto _ : state) benchmark::DoNotOptimize(CountAll(page, "/"));
+  for (auto _ : state) benchmark::DoNotOptimize(ReplaceAll(page, "/", ""));
   SetBytes(state);
 }
-BENCHMARK(BM_Baseline_FindAllSlashes);
+BENCHMARK(BM_Baseline_ReplaceSlashes);
 
-void BM_Baseline_FindAllCommas(benchmark::State& state) {
+void BM_Baseline_SplitCommas(benchmark::State& state) {
   const std::string_view page = Page().view();
-  for (auto _ : state) benchmark::DoNotOptimize(CountAll(page, ","));
+  for (auto _ : state) benchmark::DoNotOptimize(SplitAll(page, ","));
   SetBytes(state);
 }
-BENCHMARK(BM_Baseline_FindAllCommas);
+BENCHMARK(BM_Baseline_SplitCommas);
 
 // ---- Primitives ------------------------------------------------------------------------------
 
@@ -140,4 +135,22 @@ BENCHMARK(BM_SplitText);
 }  // namespace
 }  // namespace quorvel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using quorvel::bench::Ratio;
+  const quorvel::bench::Figures figures{
+      .ratios = {
+          Ratio{"FindText beside string_view::find", "BM_FindText/ignoreCase:0",
+                "BM_Baseline_FindMarker", 1.5},
+          Ratio{"FindText ignoring case beside string_view::find", "BM_FindText/ignoreCase:1",
+                "BM_Baseline_FindMarker", 1.5},
+          Ratio{"TextBetween beside two string_view::find", "BM_TextBetween",
+                "BM_Baseline_FindBetween", 1.5},
+          Ratio{"ReplaceText beside a std::string replace", "BM_ReplaceText/caseSensitive:1",
+                "BM_Baseline_ReplaceSlashes", 1.5},
+          Ratio{"ReplaceText ignoring case beside a std::string replace",
+                "BM_ReplaceText/caseSensitive:0", "BM_Baseline_ReplaceSlashes", 1.5},
+          Ratio{"SplitText beside a split into std::vector<std::string>", "BM_SplitText",
+                "BM_Baseline_SplitCommas", 1.5},
+      }};
+  return quorvel::bench::RunAndPrint(argc, argv, figures);
+}

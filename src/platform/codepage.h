@@ -15,6 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "textkit/text.h"
 
 namespace quorvel::platform {
 
@@ -54,5 +58,12 @@ class DefaultChar {
 int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* wide,
                         int wideLength, char* multiByte, int multiByteSize, DefaultChar defaultChar,
                         bool* usedDefaultChar);
+
+// `utf8` read as UTF-8 and written in `codePage` in one step, where the platform offers that step:
+// the same bytes as MultiByteToWideChar from UTF-8 followed by WideCharToMultiByte to `codePage`
+// with its own default character, up to the first zero. Nullopt where it does not, and the caller
+// goes through UTF-16 with the two functions above. Windows offers no such step; the Linux layer
+// offers it for GBK (936 and 0).
+std::optional<Text> Utf8ToCodePage(std::string_view utf8, unsigned codePage);
 
 }  // namespace quorvel::platform

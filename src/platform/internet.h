@@ -105,8 +105,8 @@ inline constexpr RequestTimeLimits kRequestTimeLimits{30'000, 60'000, 120'000};
 
 // The limits the program's requests are held to: kRequestTimeLimits. The web request routine
 // hands the connect and stall limits to the client as the request's time-outs and stops reading
-// once the total has passed; the Linux client, which makes the whole exchange within
-// HttpSendRequestA, also ends it there itself. Defined on its own in the internet library
+// once the total has passed; the Linux client also ends the transfer there itself, since a single
+// wait within it is out of the routine's reach. Defined on its own in the internet library
 // (time_limits.cpp), so that a test program can link a definition of its own with shorter limits in
 // its place.
 RequestTimeLimits TimeLimits();

@@ -1,11 +1,14 @@
 #include "resolver/codepage.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/wide_text.h"
@@ -19,31 +22,47 @@ constexpr int kGbk = 936;
 }  // namespace
 
 Bytes UnitsToBytes(std::u16string_view units) {
-  Bytes wide;
-  wide.reserve(units.size() * 2);
-  for (const char16_t unit : units) {
-    wide.push_back(static_cast<std::uint8_t>(unit & 0xFF));
-    wide.push_back(static_cast<std::uint8_t>(unit >> 8));
+  if constexpr (std::endian::native == std::endian::little) {
+    // The units' own bytes are already in the order wanted: one copy.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(units.data());
+    return Bytes(bytes, bytes + units.size() * 2);
+  }
+  Bytes wide(units.size() * 2);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    wide[2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
+    wide[2 * i + 1] = static_cast<std::uint8_t>(units[i] >> 8);
   }
   return wide;
 }
 
 std::u16string BytesToUnits(const Bytes& wide) {
-  std::u16string units;
-  for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
-    const auto unit = static_cast<char16_t>(wide[i] | (wide[i + 1] << 8));
-    if (unit == 0) break;
-    units.push_back(unit);
+  // The first zero unit, looked for four units at a time: a 16-bit lane of `block` is zero
+  // exactly when it is one of those found by (block - 1 per lane) & ~block & top bit per lane.
+  const std::size_t whole = wide.size() / 2;
+  std::size_t count = 0;
+  for (; count + 4 <= whole; count += 4) {
+    std::uint64_t block;
+    std::memcpy(&block, wide.data() + 2 * count, 8);
+    if (((block - 0x0001000100010001u) & ~block & 0x8000800080008000u) != 0) break;
+  }
+  while (count < whole && (wide[2 * count] | wide[2 * count + 1]) != 0) ++count;
+  std::u16string units(count, u'\0');
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(units.data(), wide.data(), count * 2);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      units[i] = static_cast<char16_t>(wide[2 * i] | (wide[2 * i + 1] << 8));
+    }
   }
   return units;
 }
 
 Bytes MultiToWide(const Text& text, std::optional<int> codePage) {
   const auto page = static_cast<unsigned>(codePage.value_or(kUtf8));
-  std::u16string units = platform::WideFromText(text.view(), page);
+  const std::u16string units = platform::WideFromText(text.view(), page);
   if (units.empty()) return {};
-  units.push_back(u'\0');
-  return UnitsToBytes(units);
+  // With the terminating zero unit.
+  return UnitsToBytes(std::u16string_view(units.c_str(), units.size() + 1));
 }
 
 Text WideToMulti(const Bytes& wide, std::optional<int> codePage) {
@@ -58,14 +77,21 @@ Text WideToMulti(const Bytes& wide, std::optional<int> codePage) {
                                                      nullptr, 0, nullptr, nullptr);
   if (measured <= 0) return {};
   const int room = measured > INT_MAX / 2 ? INT_MAX : 2 * measured;
-  std::string buffer(static_cast<std::size_t>(room), '\0');
-  const int written = platform::WideCharToMultiByte(page, 0, units.c_str(), -1, buffer.data(), room,
+  const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(room));
+  const int written = platform::WideCharToMultiByte(page, 0, units.c_str(), -1, buffer.get(), room,
                                                     nullptr, nullptr);
   if (written <= 0) return {};
   // Up to the terminator, and never past what the conversion wrote.
-  return Text(std::string_view(buffer.data(), static_cast<std::size_t>(std::min(written, room))));
+  return Text(std::string_view(buffer.get(), static_cast<std::size_t>(std::min(written, room))));
 }
 
-Text Utf8ToLocal(const Text& text) { return WideToMulti(MultiToWide(text), kGbk); }
+Text Utf8ToLocal(const Text& text) {
+  // Where the platform converts UTF-8 to code page 936 in one step, with the bytes the two
+  // conversions through UTF-16 give, it does; a page of megabytes then needs no UTF-16 copy.
+  if (std::optional<Text> local = platform::Utf8ToCodePage(text.view(), kGbk)) {
+    return *std::move(local);
+  }
+  return WideToMulti(MultiToWide(text), kGbk);
+}
 
 }  // namespace quorvel

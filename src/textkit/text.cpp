@@ -1,7 +1,10 @@
 #include "textkit/text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -58,8 +61,14 @@ int ToLength(std::size_t size) {
 // stops at the last position already known to begin a unit, so a whole walk stays linear.
 class UnitSearcher {
  public:
+  // Without an ASCII letter in `sought`, ignoring case finds what the exact search finds: a
+  // folded hay byte equals a sought byte only when the two were equal to begin with.
   UnitSearcher(std::string_view hay, std::string_view sought, bool ignoreCase)
-      : hay_(hay), sought_(sought), ignoreCase_(ignoreCase) {
+      : hay_(hay),
+        sought_(sought),
+        ignoreCase_(ignoreCase && std::any_of(sought.begin(), sought.end(), [](char c) {
+                      return FoldAscii(c) != c || (c >= 'a' && c <= 'z');
+                    })) {
     if (ignoreCase_ && !sought_.empty()) {
       lowerFirst_ = FoldAscii(sought_[0]);
       upperFirst_ = (lowerFirst_ >= 'a' && lowerFirst_ <= 'z') ? static_cast<char>(lowerFirst_ - 32)
@@ -73,9 +82,15 @@ class UnitSearcher {
   std::size_t Next(std::size_t from) {
     known_ = from;
     while (true) {
-      const std::size_t candidate = ignoreCase_ ? FindFolded(from) : hay_.find(sought_, from);
+      // A single byte, found exactly, is the common case of a walk that replaces or splits.
+      const std::size_t candidate = !ignoreCase_ && sought_.size() == 1
+                                        ? hay_.find(sought_[0], from)
+                                        : (ignoreCase_ ? FindFolded(from) : FindExact(from));
       if (candidate == kNone) return kNone;
-      if (BeginsUnit(candidate)) return candidate;
+      // A candidate right after a low byte, or at the walk's start, begins a unit.
+      if (candidate == known_ || !IsHigh(hay_[candidate - 1]) || BeginsUnit(candidate)) {
+        return candidate;
+      }
       from = candidate + 1;  // The candidate is the second byte of a pair: a unit begins after it.
       known_ = from;
     }
@@ -84,8 +99,57 @@ class UnitSearcher {
  private:
   bool BeginsUnit(std::size_t p) const {
     std::size_t i = p;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Eight bytes at a time: the number of high bytes that end a block is the number of
+      // leading bytes of it (read as a number) without a low byte's clear top bit.
+      while (i - known_ >= 8) {
+        std::uint64_t block;
+        std::memcpy(&block, hay_.data() + i - 8, 8);
+        const std::uint64_t low = ~block & 0x8080808080808080u;
+        if (low != 0) {
+          i -= static_cast<std::size_t>(std::countl_zero(low)) / 8;
+          return (p - i) % 2 == 0;
+        }
+        i -= 8;
+      }
+    }
     while (i > known_ && IsHigh(hay_[i - 1])) --i;
     return (p - i) % 2 == 0;
+  }
+
+  // Next position at or after `from` where the bytes of `sought` stand.
+  //
+  // Candidates are found with memchr on one byte of `sought`, the anchor, at first its first byte.
+  // In markup, where a marker's first byte (a quote, say) stands every few bytes, each candidate
+  // would cost a call of its own; after kMissesBeforeChoosing false candidates the anchor becomes
+  // the byte of `sought` that is rarest in the next stretch of the text.
+  std::size_t FindExact(std::size_t from) {
+    const std::size_t m = sought_.size();
+    if (m == 1) return hay_.find(sought_[0], from);
+    const char* const base = hay_.data();
+    while (from + m <= hay_.size()) {
+      const void* const hit =
+          std::memchr(base + from + anchor_, sought_[anchor_], hay_.size() - m + 1 - from);
+      if (hit == nullptr) return kNone;
+      const std::size_t candidate =
+          static_cast<std::size_t>(static_cast<const char*>(hit) - base) - anchor_;
+      if (std::memcmp(base + candidate, sought_.data(), m) == 0) return candidate;
+      from = candidate + 1;
+      if (++misses_ == kMissesBeforeChoosing) ChooseAnchor(from);
+    }
+    return kNone;
+  }
+
+  void ChooseAnchor(std::size_t from) {
+    constexpr std::size_t kSample = 4096;
+    std::array<std::uint32_t, 256> counts{};
+    for (const char c : hay_.substr(from, kSample)) ++counts[static_cast<unsigned char>(c)];
+    const auto count = [&](std::size_t i) {
+      return counts[static_cast<unsigned char>(sought_[i])];
+    };
+    for (std::size_t i = 0; i < sought_.size(); ++i) {
+      if (count(i) < count(anchor_)) anchor_ = i;
+    }
   }
 
   // Next position at or after `from` where the folded bytes of `sought` stand.
@@ -125,6 +189,9 @@ class UnitSearcher {
   std::size_t nextLower_ = kUnset;
   std::size_t nextUpper_ = kUnset;
   std::size_t known_ = 0;  // A position known to begin a unit; look-backs stop there.
+  static constexpr int kMissesBeforeChoosing = 16;
+  std::size_t anchor_ = 0;  // The byte of `sought` that exact candidates are found by.
+  int misses_ = 0;
 };
 
 bool IsSpaceUnit(std::string_view s, std::size_t i) {
@@ -265,7 +332,7 @@ Text ReplaceText(const Text& text, const Text& sought, const Text& replacement, 
   std::size_t pos = 0;
   int replaced = 0;
   for (std::size_t found = searcher.Next(0); found != kNone; found = searcher.Next(pos)) {
-    result.append(region.substr(pos, found - pos));
+    result.append(region.data() + pos, found - pos);
     result.append(replacement.view());
     pos = found + sought.size();
     if (limited && ++replaced == *count) break;

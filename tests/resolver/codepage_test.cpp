@@ -50,6 +50,36 @@ TEST(Utf8ToLocal, ConvertsALongPageWhole) {
   EXPECT_EQ(Utf8ToLocal(Text(std::move(utf8))), Text(std::move(expected)));
 }
 
+// Where the platform converts UTF-8 to code page 936 in one step, the bytes must be those of the
+// way through UTF-16, whatever the input holds.
+TEST(Utf8ToLocal, GivesTheBytesOfTheConversionsThroughUtf16) {
+  std::string mixed;
+  for (int i = 0; i < 300; ++i) {
+    // ASCII runs of every length around the eight bytes taken at a time, between characters of
+    // two, three and four bytes and broken sequences.
+    mixed.append(static_cast<std::size_t>(i % 19), static_cast<char>('a' + i % 26));
+    const char* const pieces[] = {"\xE4\xB8\xAD", "\xC2\xA9",     "\xF0\x9F\x98\x80", "\xE4\xB8",
+                                  "\x80",         "\xEF\xBF\xBD", "\xE2\x82\xAC",     "\xC2\x80"};
+    mixed.append(pieces[i % 8]);
+  }
+  const std::string inputs[] = {
+      "\xE4\xB8\xAD\xE6\x96\x87",  // Chinese
+      "share.txt",
+      "a\xE0\xB8\x81z",                        // Thai, which 936 lacks
+      "\xF0\x9F\x98\x80",                      // outside the BMP: a surrogate pair
+      "\xED\xA0\x80\xC0\xAF\xF4\x90\x80\x80",  // surrogate, overlong, beyond U+10FFFF
+      "ab\xE4\xB8",
+      "\xFF\xFE\xFD",
+      "\xEF\xBF\xBD\xE2\x82\xAC\xC2\x80",  // U+FFFD, the euro sign, U+0080
+      mixed,
+  };
+  for (const std::string& input : inputs) {
+    const Text utf8(input);
+    EXPECT_EQ(Utf8ToLocal(utf8), WideToMulti(MultiToWide(utf8), 936))
+        << testing::PrintToString(utf8);
+  }
+}
+
 TEST(MultiToWide, GivesLittleEndianUnitsWithTheTerminator) {
   EXPECT_EQ(MultiToWide(T("a\xE4\xB8\xAD")), AsBytes("a\0\x2D\x4E\0\0"sv));
   EXPECT_EQ(MultiToWide(T("\xD6\xD0"), 936), AsBytes("\x2D\x4E\0\0"sv));

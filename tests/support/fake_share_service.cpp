@@ -11,10 +11,11 @@ constexpr char kPlainPath[] = "/s/plain";
 constexpr char kCookieName[] = "BDCLND";
 
 // A share page as the service serves it: UTF-8, Chinese text, and the values in its script data.
-constexpr char kSharePage[] =
-    R"(<!DOCTYPE html><html><head><meta charset="utf-8">)"
-    R"(<title>测试文件.txt_免费高速下载|分享无限制</title></head><body>)"
-    R"(<div class="file-name" title="测试文件.txt">测试文件.txt</div><div>文件大小：50M</div>)"
+constexpr char kPageHead[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8">)"
+                             R"(<title>测试文件.txt_免费高速下载|分享无限制</title></head><body>)";
+constexpr char kPageFiller[] =
+    R"(<div class="file-name" title="测试文件.txt">测试文件.txt</div><div>文件大小：50M</div>)";
+constexpr char kPageScript[] =
     R"(<script>var yunData = {}; yunData.setData({"loginstate":0,"sign":"5f1e0b7c9a3d",)"
     R"("timestamp":1494835200,"shareid":2788941530,"uk":1112219283,"bdstoken":null,)"
     R"("app_id":"250528","file_list":{"list":[{"fs_id":123456789012345,)"
@@ -27,6 +28,14 @@ constexpr char kPlainPage[] =
 
 constexpr char kWrongRequestAnswer[] = R"({"errno":2,"request_id":6140271318474937181})";
 
+std::string SharePage(std::size_t size) {
+  std::string page = kPageHead;
+  do {
+    page += kPageFiller;
+  } while (page.size() + sizeof kPageScript < size);
+  return page + kPageScript;
+}
+
 std::string NextCookieValue() {
   static std::atomic<int> counter{0};
   return "share" + std::to_string(++counter);
@@ -34,8 +43,9 @@ std::string NextCookieValue() {
 
 }  // namespace
 
-FakeShareService::FakeShareService()
-    : cookieValue_(NextCookieValue()),
+FakeShareService::FakeShareService(std::size_t pageSize)
+    : sharePage_(SharePage(pageSize)),
+      cookieValue_(NextCookieValue()),
       server_([this](const HttpRequest& request) { return Answer(request); }) {
   // Unique across test programs too, since a platform's cookie store may outlive one program.
   std::lock_guard lock(mutex_);
@@ -81,7 +91,7 @@ HttpResponse FakeShareService::Answer(const HttpRequest& request) {
   const std::string cookie = Cookie();
   const HeaderFields html = {{"Content-Type", "text/html; charset=utf-8"}};
   if (request.target == kSharePath) {
-    HttpResponse page{.headers = html, .body = kSharePage};
+    HttpResponse page{.headers = html, .body = sharePage_};
     page.headers.emplace_back("Set-Cookie", cookie + "; path=/; HttpOnly");
     return page;
   }

@@ -12,6 +12,7 @@
 // gets an error answer ({"errno":2,...}), as the real endpoint answers a wrong query.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,7 +24,9 @@ namespace quorvel::testing_support {
 
 class FakeShareService {
  public:
-  FakeShareService();
+  // `pageSize`: the share page is padded to about that many bytes with more of its markup and
+  // Chinese text ahead of the script data, as a long page is; 0 leaves it short.
+  explicit FakeShareService(std::size_t pageSize = 0);
 
   // The address of the share page with the six values.
   std::string ShareUrl() const;
@@ -53,6 +56,7 @@ class FakeShareService {
  private:
   HttpResponse Answer(const HttpRequest& request);
 
+  const std::string sharePage_;
   mutable std::mutex mutex_;
   std::string answer_;
   std::string cookieValue_;

@@ -278,8 +278,9 @@ TEST(SplitTextTest, Cases) {
 
 // ---- Unit walk against a direct reference ------------------------------------------------------
 
-// The searches decide unit starts by looking back over runs of high bytes; this compares them
-// with a plain forward walk over random texts dense in high bytes, letters and separators.
+// The searches decide unit starts by looking back over runs of high bytes, and find candidates by
+// a byte of the sought text that need not be its first; this compares them with a plain forward
+// walk over random texts dense in high bytes, letters and separators.
 int ReferenceFind(std::string_view text, std::string_view sought, bool ignoreCase) {
   const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
   for (std::size_t i = 0; i + sought.size() <= text.size();
@@ -301,9 +302,12 @@ TEST(UnitWalkTest, SearchesAgreeWithForwardWalk) {
     for (std::size_t i = 0; i < length; ++i) s.push_back(alphabet[random() % sizeof alphabet]);
     return s;
   };
-  for (int round = 0; round < 3000; ++round) {
-    const std::string text = randomText(random() % 24);
-    const std::string sought = randomText(1 + random() % 3);
+  for (int round = 0; round < 3600; ++round) {
+    // Every sixth text is long, so that a sought text's first byte gives many false candidates
+    // and the exact search moves to another byte to find them by.
+    const bool longText = round % 6 == 0;
+    const std::string text = randomText(longText ? 200 + random() % 300 : random() % 24);
+    const std::string sought = randomText(1 + random() % (longText ? 6 : 3));
     const bool ignoreCase = random() % 2 == 0;
     SCOPED_TRACE(::testing::PrintToString(T(text)) + " / " + ::testing::PrintToString(T(sought)));
     const int expected = ReferenceFind(text, sought, ignoreCase);

@@ -1,8 +1,10 @@
 // The internet client over libcurl, behaving as WinInet does for the calls the program makes.
 //
 // Handles are entries of one table, as WinInet keeps them; closing a handle closes the handles
-// opened under it. The exchange happens in HttpSendRequestA: it waits for the whole answer, keeps
-// the body for InternetReadFile and the final answer's header block for HttpQueryInfoA.
+// opened under it. HttpSendRequestA sends the request and waits until the final answer's header
+// block is in, which it keeps for HttpQueryInfoA; the body then comes as InternetQueryDataAvailable
+// and InternetReadFile ask for it, each driving the transfer until what it waits for has arrived.
+// So only what has come and not yet been read is held here, never the whole of a large body.
 //
 // What the request flags ask for:
 //   INTERNET_FLAG_RELOAD            nothing is ever answered from a cache (libcurl keeps none).
@@ -18,10 +20,11 @@
 // not made within the connect time-out, or a wait for the network longer than the send or receive
 // time-out. For the latter libcurl has one limit for both directions, a transfer slower than a
 // byte a second for that long: it gets the shorter of the two, in whole seconds. Unset, the
-// time-outs are those of kRequestTimeLimits. As the whole exchange happens within
-// HttpSendRequestA, out of reach of the caller's deadline between reads, the layer also ends it at
-// the total limit of TimeLimits(), so that a server that trickles its answer cannot hold it for
-// ever. An exchange ended by a limit keeps what a failed transfer keeps (below).
+// time-outs are those of kRequestTimeLimits. The layer also ends a transfer at the total limit of
+// TimeLimits(): HttpSendRequestA waits for the answer's header block, and a read for the bytes it
+// asks for, out of reach of the caller's deadline between reads, so that a server that trickles
+// its answer cannot hold either for ever. An exchange ended by a limit keeps what a failed
+// transfer keeps (below).
 #include <curl/curl.h>
 #include <strings.h>
 
@@ -99,6 +102,132 @@ class Curl {
   std::unique_ptr<CURLSH, ShareCleanup> cookies_;
 };
 
+struct HeaderList {
+  struct Free {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  };
+  std::unique_ptr<curl_slist, Free> list;
+  void Append(const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown != nullptr) {
+      static_cast<void>(list.release());
+      list.reset(grown);
+    }
+  }
+};
+
+// Collects the header block of the final answer: every status line starts a new block (an
+// interim 100 answer, a followed redirect), lines after the empty line (trailers) are not part
+// of it, and every line ends in CR LF whatever the server used. The body's bytes wait in `body`
+// until they are read; libcurl hands over a followed redirect's body to no one.
+struct Answer {
+  std::string headers{};
+  bool headersComplete = false;
+  bool bodyStarted = false;
+  std::string body{};
+  std::size_t bodyRead = 0;  // bytes of `body` already read
+
+  std::size_t Unread() const { return body.size() - bodyRead; }
+  void DropRead() {
+    body.erase(0, bodyRead);
+    bodyRead = 0;
+  }
+};
+
+std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& answer = *static_cast<Answer*>(user);
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    answer.headers.clear();
+    answer.headersComplete = false;
+    answer.body.clear();
+    answer.bodyRead = 0;
+  } else if (answer.headersComplete) {
+    return size * count;
+  }
+  answer.headers.append(line).append("\r\n");
+  if (line.empty()) answer.headersComplete = true;
+  return size * count;
+}
+
+std::size_t OnBodyData(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& answer = *static_cast<Answer*>(user);
+  answer.body.append(data, size * count);
+  answer.bodyStarted = true;
+  return size * count;
+}
+
+// One transfer under way, driven a step at a time through a multi handle of its own: libcurl's
+// handles and what its callbacks fill in, at an address of its own, since the callbacks keep
+// pointing at it.
+class Transfer {
+ public:
+  struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  };
+  struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  };
+
+  Transfer() : easy_(curl_easy_init()), multi_(curl_multi_init()) {
+    if (easy_) {
+      curl_easy_setopt(easy_.get(), CURLOPT_HEADERFUNCTION, OnHeaderLine);
+      curl_easy_setopt(easy_.get(), CURLOPT_HEADERDATA, &answer_);
+      curl_easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, OnBodyData);
+      curl_easy_setopt(easy_.get(), CURLOPT_WRITEDATA, &answer_);
+    }
+  }
+  ~Transfer() {
+    if (started_) curl_multi_remove_handle(multi_.get(), easy_.get());
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  bool ok() const { return easy_ && multi_; }
+  CURL* easy() const { return easy_.get(); }
+  Answer& answer() { return answer_; }
+  // The header lines sent, which libcurl reads from this list until the transfer ends.
+  HeaderList& sentHeaders() { return sentHeaders_; }
+
+  bool Start() {
+    started_ = curl_multi_add_handle(multi_.get(), easy_.get()) == CURLM_OK;
+    return started_;
+  }
+
+  // Drives the transfer until `enough` holds or it has ended; false when it ended.
+  template <typename Enough>
+  bool RunUntil(Enough enough) {
+    while (!done_ && !enough()) {
+      int running = 0;
+      if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) running = 0;
+      if (running == 0) {
+        int queued = 0;
+        if (const CURLMsg* message = curl_multi_info_read(multi_.get(), &queued);
+            message != nullptr && message->msg == CURLMSG_DONE) {
+          result_ = message->data.result;
+        }
+        done_ = true;
+      } else if (!enough()) {
+        curl_multi_poll(multi_.get(), nullptr, 0, 1000, nullptr);
+      }
+    }
+    return !done_;
+  }
+
+  bool done() const { return done_; }
+  CURLcode result() const { return result_; }
+
+ private:
+  std::unique_ptr<CURL, EasyCleanup> easy_;
+  std::unique_ptr<CURLM, MultiCleanup> multi_;
+  Answer answer_;
+  HeaderList sentHeaders_;
+  bool started_ = false;
+  bool done_ = false;
+  CURLcode result_ = CURLE_OK;
+};
+
 struct Session {
   std::string agent;
   std::uint32_t accessType;
@@ -116,11 +245,10 @@ struct Request {
   std::string objectName;
   std::string version;
   std::uint32_t flags;
-  // The answer, once sent.
+  // The answer, once sent: its header block, and the transfer its body comes from.
   bool answered = false;
   std::string headers{};
-  std::string body{};
-  std::size_t bodyRead = 0;
+  std::unique_ptr<Transfer> transfer{};
 };
 
 struct Entry {
@@ -245,50 +373,6 @@ std::vector<std::string> HeaderLines(std::string_view block) {
   return lines;
 }
 
-struct HeaderList {
-  struct Free {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-  };
-  std::unique_ptr<curl_slist, Free> list;
-  void Append(const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (grown != nullptr) {
-      static_cast<void>(list.release());
-      list.reset(grown);
-    }
-  }
-};
-
-// Collects the header block of the final answer: every status line starts a new block (an
-// interim 100 answer, a followed redirect), lines after the empty line (trailers) are not part
-// of it, and every line ends in CR LF whatever the server used.
-struct Answer {
-  std::string headers{};
-  bool headersComplete = false;
-  std::string* body;
-};
-
-std::size_t OnHeaderLine(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& answer = *static_cast<Answer*>(user);
-  std::string_view line(data, size * count);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.starts_with("HTTP/")) {
-    answer.headers.clear();
-    answer.headersComplete = false;
-    answer.body->clear();
-  } else if (answer.headersComplete) {
-    return size * count;
-  }
-  answer.headers.append(line).append("\r\n");
-  if (line.empty()) answer.headersComplete = true;
-  return size * count;
-}
-
-std::size_t OnBodyData(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Answer*>(user)->body->append(data, size * count);
-  return size * count;
-}
-
 // The address libcurl is given: spaces in the object name are escaped, as WinInet does.
 std::string AddressOf(const Connection& connection, const Request& request, bool secure) {
   INTERNET_PORT port = connection.port;
@@ -355,12 +439,9 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
   const std::string address = AddressOf(connection, request, secure);
   if (!HostIsAsGiven(address, connection.host)) return false;
 
-  struct EasyCleanup {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-  };
-  std::unique_ptr<CURL, EasyCleanup> handle(curl_easy_init());
-  if (!handle) return false;
-  CURL* const easy = handle.get();
+  auto transfer = std::make_unique<Transfer>();
+  if (!transfer->ok()) return false;
+  CURL* const easy = transfer->easy();
 
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -400,27 +481,24 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
   // The caller's lines go out as given. libcurl's own Accept, Content-Type and Expect lines,
   // which WinInet would not add, are left out.
   const std::vector<std::string> lines = HeaderLines(headerBlock);
-  HeaderList sent;
+  HeaderList& sent = transfer->sentHeaders();
   for (const std::string& line : lines) sent.Append(line);
   for (const char* name : {"Accept", "Content-Type", "Expect"}) {
     if (!HasHeader(lines, name)) sent.Append(std::string(name) + ":");
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, sent.list.get());
 
-  Answer answer{.body = &request.body};
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBodyData);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
-
-  // A transfer that fails part-way keeps the answer's headers and the part of the body that came.
-  // Redirects without end leave no answer, as in WinInet.
-  const CURLcode result = curl_easy_perform(easy);
-  request.answered = answer.headersComplete && result != CURLE_TOO_MANY_REDIRECTS;
+  // Until the final answer's body begins, or the transfer ends without one. A transfer that fails
+  // part-way keeps the answer's headers and the part of the body that came. Redirects without end
+  // leave no answer, as in WinInet.
+  if (!transfer->Start()) return false;
+  const Answer& answer = transfer->answer();
+  transfer->RunUntil([&answer] { return answer.bodyStarted; });
+  request.answered = answer.headersComplete &&
+                     !(transfer->done() && transfer->result() == CURLE_TOO_MANY_REDIRECTS);
   if (request.answered) {
-    request.headers = std::move(answer.headers);
-  } else {
-    request.body.clear();
+    request.headers = answer.headers;
+    request.transfer = std::move(transfer);
   }
   return request.answered;
 }
@@ -492,8 +570,7 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
 
   sent->answered = false;
   sent->headers.clear();
-  sent->body.clear();
-  sent->bodyRead = 0;
+  sent->transfer.reset();
   return Exchange(*session, *connection, *sent, *handles.TimeOutsOf(request), block, body, hasBody);
 }
 
@@ -501,10 +578,14 @@ bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvai
                                 std::uint32_t /*flags*/, std::uintptr_t /*context*/) {
   if (numberOfBytesAvailable == nullptr) return false;
   *numberOfBytesAvailable = 0;
-  const Request* const request = HandleTable::Get().Find<Request>(file);
+  Request* const request = HandleTable::Get().Find<Request>(file);
   if (request == nullptr || !request->answered) return false;
-  *numberOfBytesAvailable = static_cast<std::uint32_t>(
-      std::min<std::size_t>(request->body.size() - request->bodyRead, 0xFFFFFFFF));
+  // What has come and not been read; when nothing has, the transfer goes on until something
+  // comes or it ends.
+  const Answer& answer = request->transfer->answer();
+  request->transfer->RunUntil([&answer] { return answer.Unread() > 0; });
+  *numberOfBytesAvailable =
+      static_cast<std::uint32_t>(std::min<std::size_t>(answer.Unread(), 0xFFFFFFFF));
   return true;
 }
 
@@ -514,10 +595,18 @@ bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesT
   *numberOfBytesRead = 0;
   Request* const request = HandleTable::Get().Find<Request>(file);
   if (request == nullptr || !request->answered || buffer == nullptr) return false;
-  const std::size_t count =
-      std::min<std::size_t>(numberOfBytesToRead, request->body.size() - request->bodyRead);
-  std::memcpy(buffer, request->body.data() + request->bodyRead, count);
-  request->bodyRead += count;
+  // The transfer goes on until as many bytes as asked for have come in, or it ends. What has been
+  // read is dropped before more comes, so that only the unread part is ever held.
+  Answer& answer = request->transfer->answer();
+  if (answer.Unread() < numberOfBytesToRead) {
+    answer.DropRead();
+    request->transfer->RunUntil(
+        [&answer, numberOfBytesToRead] { return answer.Unread() >= numberOfBytesToRead; });
+  }
+  const std::size_t count = std::min<std::size_t>(numberOfBytesToRead, answer.Unread());
+  std::memcpy(buffer, answer.body.data() + answer.bodyRead, count);
+  answer.bodyRead += count;
+  if (answer.Unread() == 0) answer.DropRead();
   *numberOfBytesRead = static_cast<std::uint32_t>(count);
   return true;
 }

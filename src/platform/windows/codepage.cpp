@@ -30,4 +30,9 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
   return result;
 }
 
+// Windows converts from UTF-8 through UTF-16 only.
+std::optional<Text> Utf8ToCodePage(std::string_view /*utf8*/, unsigned /*codePage*/) {
+  return std::nullopt;
+}
+
 }  // namespace quorvel::platform
