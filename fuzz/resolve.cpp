@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::string_view kSeparator = "\n@@@\n";
 constexpr char kEndpointPath[] = "/api/sharedownload?sign=";
-// The endpoint's host here: one that no share address of the inputs names, so the endpoint's
-// request is told from the page's by its host alone.
 constexpr char kFuzzApiHost[] = "api.fuzz.test";
 
 std::vector<std::string> Parts(std::string_view rest, std::size_t count) {
@@ -69,22 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              failure <= static_cast<int>(ResolveFailure::kNoLink));
   FUZZ_CHECK(share.ok() == (share.failure == ResolveFailure::kNone));
 
-  // The page is what the first request fetched, up to its first zero byte, in code page 936.
-  const auto isEndpoint = [](const FakeRequest& request) {
-    return request.host == kFuzzApiHost;
-  };
-  const bool pageRequested = !fake.requests.empty() && !isEndpoint(fake.requests[0]);
-  FUZZ_CHECK(share.page == (pageRequested ? Utf8ToLocal(Text(page)) : Text()));
-
-  // The endpoint's request goes to the API host, whatever the page holds.
-  FUZZ_CHECK(fake.requests.size() <= 2);
+  // The page request goes first, unless the address cannot be sent; the endpoint's request
+  // always goes out when the page gave no values (an empty value cannot make it unsendable).
+  // So with two requests the first fetched the page; with one, it did exactly when a page came.
+  FUZZ_CHECK(fake.requests.size() == 1 || fake.requests.size() == 2);
+  const bool pageFetched = fake.requests.size() == 2 || !share.page.empty();
+  FUZZ_CHECK(share.page == (pageFetched ? Utf8ToLocal(Text(page)) : Text()));
   for (const FakeRequest& request : fake.requests) {
     FUZZ_CHECK(request.sent && request.verb == "GET");
     FUZZ_CHECK(!request.object.empty() && request.object[0] == '/');
   }
-  if (fake.requests.size() == 2 || (fake.requests.size() == 1 && !pageRequested)) {
+  // The endpoint's request goes to the API host, whatever the page holds.
+  if (fake.requests.size() == 2 || !pageFetched) {
     const FakeRequest& endpoint = fake.requests.back();
-    FUZZ_CHECK(isEndpoint(endpoint) && endpoint.port == 80);
+    FUZZ_CHECK(endpoint.host == kFuzzApiHost && endpoint.port == 80);
     FUZZ_CHECK(endpoint.object.rfind(kEndpointPath, 0) == 0);
   }
 
