@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages that are needed and not there yet. Runs as root,
 # or through sudo for an ordinary user. Safe to run again.
-#   install-deps.sh          everything: the Linux build, the Windows cross build, Wine
+#   install-deps.sh          everything: the Linux build, the fuzz targets, the Windows cross
+#                            build, Wine
 #   install-deps.sh linux    only what building and running the Linux program needs
 set -euo pipefail
 what=${1:-all}
@@ -20,6 +21,8 @@ linux_pkgs=(
   fonts-wqy-microhei openbox
   python3 openssl locales
 )
+# What the fuzz targets need: Clang, and its runtime libraries (libFuzzer and the sanitizers).
+fuzz_pkgs=(clang libclang-rt-14-dev)
 # What the Windows cross build and its runs under Wine need.
 windows_pkgs=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
@@ -28,7 +31,7 @@ windows_pkgs=(
 
 missing=()
 wanted=("${linux_pkgs[@]}")
-[ "$what" = linux ] || wanted+=("${windows_pkgs[@]}")
+[ "$what" = linux ] || wanted+=("${fuzz_pkgs[@]}" "${windows_pkgs[@]}")
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
