@@ -4,13 +4,14 @@
 // Input: option bytes [code page, second code page], then bytes of any value. The platform
 // functions get all of them, zero bytes included, as multibyte text and as UTF-16 units; the
 // program's conversions get the text before the first zero byte, and the bytes as UTF-16.
+#include "platform/codepage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/codepage.h"
 #include "resolver/codepage.h"
 #include "textkit/text.h"
 
@@ -75,14 +76,13 @@ std::u16string Decode(unsigned codePage, std::string_view bytes) {
 }
 
 std::string Encode(unsigned codePage, std::u16string_view units, bool* usedDefault) {
-  const int m = platform::WideCharToMultiByte(codePage, 0, units.data(),
-                                              static_cast<int>(units.size()), nullptr, 0, nullptr,
-                                              usedDefault);
+  const int m = platform::WideCharToMultiByte(
+      codePage, 0, units.data(), static_cast<int>(units.size()), nullptr, 0, nullptr, usedDefault);
   if (m <= 0) return {};
   std::string bytes(static_cast<std::size_t>(m), '\0');
   FUZZ_CHECK(platform::WideCharToMultiByte(codePage, 0, units.data(),
-                                           static_cast<int>(units.size()), bytes.data(), m,
-                                           nullptr, usedDefault) == m);
+                                           static_cast<int>(units.size()), bytes.data(), m, nullptr,
+                                           usedDefault) == m);
   return bytes;
 }
 
@@ -111,7 +111,8 @@ void CheckDecode(unsigned codePage, std::string_view bytes) {
   // Length -1 reads up to the first zero byte and converts it too.
   const std::string terminated(bytes);
   const std::size_t zero = bytes.find('\0');
-  const std::string_view upToZero(terminated.c_str(), (zero == bytes.npos ? bytes.size() : zero) + 1);
+  const std::string_view upToZero(terminated.c_str(),
+                                  (zero == bytes.npos ? bytes.size() : zero) + 1);
   FUZZ_CHECK(platform::MultiByteToWideChar(codePage, 0, terminated.c_str(), -1, nullptr, 0) ==
              static_cast<int>(Decode(codePage, upToZero).size()));
 
@@ -134,9 +135,9 @@ void CheckDecode(unsigned codePage, std::string_view bytes) {
 void CheckEncode(unsigned codePage, std::u16string_view units) {
   bool usedDefault = true;
   const bool utf8 = codePage == platform::kCodePageUtf8;
-  const int m = platform::WideCharToMultiByte(codePage, 0, units.data(),
-                                              static_cast<int>(units.size()), nullptr, 0, nullptr,
-                                              utf8 ? nullptr : &usedDefault);
+  const int m =
+      platform::WideCharToMultiByte(codePage, 0, units.data(), static_cast<int>(units.size()),
+                                    nullptr, 0, nullptr, utf8 ? nullptr : &usedDefault);
   if (units.empty() || !Known(codePage)) {
     FUZZ_CHECK(m == 0);
     return;

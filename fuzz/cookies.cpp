@@ -2,13 +2,14 @@
 //
 // Input: the old cookie list, the received one, a cookie name and a separator, separated by zero
 // bytes.
+#include "web/cookies.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
 #include "textkit/text.h"
-#include "web/cookies.h"
 
 using namespace quorvel;
 using namespace quorvel::fuzz;

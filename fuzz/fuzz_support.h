@@ -21,8 +21,8 @@ namespace quorvel::fuzz {
   std::abort();
 }
 
-#define FUZZ_CHECK(condition)                                        \
-  do {                                                               \
+#define FUZZ_CHECK(condition)                                                \
+  do {                                                                       \
     if (!(condition)) ::quorvel::fuzz::Fail(__FILE__, __LINE__, #condition); \
   } while (false)
 

@@ -93,8 +93,7 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* obje
   request.verb = fuzz::Arg(verb);
   request.object = fuzz::Arg(objectName);
   Fake().requests.push_back(request);
-  return fuzz::Open(
-      Handle{Kind::kRequest, {}, 0, Fake().requests.size() - 1, 0, 0, false});
+  return fuzz::Open(Handle{Kind::kRequest, {}, 0, Fake().requests.size() - 1, 0, 0, false});
 }
 
 bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t headersLength,
@@ -103,8 +102,8 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
   FUZZ_CHECK(!h->sent);
   fuzz::FakeRequest& sent = Fake().requests[h->request];
   if (headers != nullptr) {
-    sent.headers = headersLength == 0xFFFFFFFF ? std::string(headers)
-                                               : std::string(headers, headersLength);
+    sent.headers =
+        headersLength == 0xFFFFFFFF ? std::string(headers) : std::string(headers, headersLength);
   }
   if (optional != nullptr && optionalLength > 0) {
     // The body must be readable in full.
@@ -123,8 +122,8 @@ bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesT
   Handle* h = As(file, Kind::kRequest);
   FUZZ_CHECK(h->sent && buffer != nullptr && numberOfBytesRead != nullptr);
   const std::string& body = fuzz::AnswerOf(*h).body;
-  const std::size_t count =
-      std::min({body.size() - h->read, static_cast<std::size_t>(numberOfBytesToRead), Fake().piece});
+  const std::size_t count = std::min(
+      {body.size() - h->read, static_cast<std::size_t>(numberOfBytesToRead), Fake().piece});
   std::memcpy(buffer, body.data() + h->read, count);
   h->read += count;
   *numberOfBytesRead = static_cast<std::uint32_t>(count);

@@ -4,12 +4,13 @@
 // count high], then the text, the start marker, the end marker and up to five find/replace pairs,
 // separated by zero bytes. Flags: bit 0 ignore case (TextBetween), bit 1 a count is given, bit 2
 // case-sensitive (ReplaceMany).
+#include "textkit/markers.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "textkit/markers.h"
 #include "textkit/text.h"
 
 using namespace quorvel;
@@ -72,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool caseSensitive = in.Flag(0, 2);
   const Text* pairs[10];
   for (std::size_t i = 0; i < 10; ++i) pairs[i] = &in.text(3 + i);
-  const Text many = ReplaceMany(text, count, position, caseSensitive, *pairs[0], *pairs[1],
-                                *pairs[2], *pairs[3], *pairs[4], *pairs[5], *pairs[6], *pairs[7],
-                                *pairs[8], *pairs[9]);
+  const Text many =
+      ReplaceMany(text, count, position, caseSensitive, *pairs[0], *pairs[1], *pairs[2], *pairs[3],
+                  *pairs[4], *pairs[5], *pairs[6], *pairs[7], *pairs[8], *pairs[9]);
   FUZZ_CHECK(NoZero(many));
   Text expected = text;
   for (std::size_t i = 0; i < 10; i += 2) {

@@ -2,6 +2,8 @@
 //
 // Input: option bytes [digits, 8 bytes of a double, 4 bytes of an integer], then a text. The
 // double, the integer and the text's number all go through the conversions.
+#include "textkit/number.h"
+
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -14,7 +16,6 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "textkit/number.h"
 #include "textkit/text.h"
 
 using namespace quorvel;
@@ -125,7 +126,8 @@ std::string NumberToTextByPrintf(double x) {
   digits.resize(13);
   if (up) {
     int i = 12;
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+      digits[static_cast<std::size_t>(i--)] = '0';
     if (i >= 0) {
       ++digits[static_cast<std::size_t>(i)];
     } else {
@@ -171,7 +173,8 @@ void CheckWritten(double x) {
   // trailing point, an exponent only with a sign and three digits.
   const std::string_view s = written.view();
   const std::size_t e = s.find('e');
-  const std::string_view mantissa = s.substr(s.front() == '-' ? 1 : 0, e == s.npos ? s.npos : e - (s.front() == '-' ? 1 : 0));
+  const std::string_view mantissa =
+      s.substr(s.front() == '-' ? 1 : 0, e == s.npos ? s.npos : e - (s.front() == '-' ? 1 : 0));
   int significant = 0;
   bool leading = true;
   for (char c : mantissa) {
@@ -179,7 +182,8 @@ void CheckWritten(double x) {
     if (IsDigit(c) && (c != '0' || !leading)) leading = false, ++significant;
   }
   FUZZ_CHECK(significant <= 13);
-  if (mantissa.find('.') != mantissa.npos) FUZZ_CHECK(mantissa.back() != '0' && mantissa.back() != '.');
+  if (mantissa.find('.') != mantissa.npos)
+    FUZZ_CHECK(mantissa.back() != '0' && mantissa.back() != '.');
   if (e != s.npos) {
     FUZZ_CHECK(s.size() == e + 5 && (s[e + 1] == '+' || s[e + 1] == '-'));
     FUZZ_CHECK(IsDigit(s[e + 2]) && IsDigit(s[e + 3]) && IsDigit(s[e + 4]));
@@ -229,7 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 8; ++i) bytes[i] = in.Byte(1 + static_cast<std::size_t>(i));
   std::memcpy(&raw, bytes, sizeof raw);
   const auto digitsByte = static_cast<std::int8_t>(in.Byte(0));
-  const int digits = digitsByte == INT8_MIN ? INT_MIN : digitsByte == INT8_MAX ? INT_MAX : digitsByte / 4;
+  const int digits = digitsByte == INT8_MIN   ? INT_MIN
+                     : digitsByte == INT8_MAX ? INT_MAX
+                                              : digitsByte / 4;
   for (const double x : {raw, read}) {
     CheckWritten(x);
     CheckRounded(x, digits);
@@ -237,8 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Every integer is written in its plain digits and read back as itself.
-  const auto integer = static_cast<std::int32_t>(in.Byte(9) | (in.Byte(10) << 8) | (in.Byte(11) << 16) |
-                                                 (static_cast<std::uint32_t>(in.Byte(12)) << 24));
+  const auto integer =
+      static_cast<std::int32_t>(in.Byte(9) | (in.Byte(10) << 8) | (in.Byte(11) << 16) |
+                                (static_cast<std::uint32_t>(in.Byte(12)) << 24));
   const Text written = NumberToText(ToNumber(integer));
   FUZZ_CHECK(ToInt(written) == integer);
   FUZZ_CHECK(ToNumber(written) == integer);

@@ -5,6 +5,8 @@
 // Input: one option byte (the most body bytes one read hands out), then the share address, the
 // page, the answer and a response header block, separated by "\n@@@\n". The bodies may hold any
 // byte; an empty address stands for an ordinary share address.
+#include "resolver/resolve.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "fuzz_support.h"
 #include "internet_fake.h"
 #include "resolver/codepage.h"
-#include "resolver/resolve.h"
 #include "textkit/text.h"
 
 using namespace quorvel;

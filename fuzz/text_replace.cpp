@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Text result = ReplaceText(text, sought, replacement, start, count, caseSensitive);
   FUZZ_CHECK(NoZero(result));
-  FUZZ_CHECK(result == reference::ReplaceText(text, sought, replacement, start, count,
-                                              caseSensitive));
+  FUZZ_CHECK(result ==
+             reference::ReplaceText(text, sought, replacement, start, count, caseSensitive));
 
   // The same result built from FindText: each search begins right after the previous match,
   // where the replacement's walk goes on.
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // ReplaceBytes works on bytes, without units or case.
   const Bytes bytes = AsBytes(text);
   const Bytes replaced = ReplaceBytes(bytes, AsBytes(sought), AsBytes(replacement), start, count);
-  FUZZ_CHECK(replaced == ReplaceBytesPlainly(bytes, AsBytes(sought), AsBytes(replacement), start,
-                                             count));
+  FUZZ_CHECK(replaced ==
+             ReplaceBytesPlainly(bytes, AsBytes(sought), AsBytes(replacement), start, count));
   return 0;
 }

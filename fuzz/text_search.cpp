@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text& sought = in.text(1);
   const bool ignoreCase = in.Flag(0, 0);
   const int start = PickInt(in, 1, TextLength(text));
-  const std::optional<int> reverseStart =
-      in.Flag(0, 1) ? std::nullopt : std::optional<int>(start);
+  const std::optional<int> reverseStart = in.Flag(0, 1) ? std::nullopt : std::optional<int>(start);
   const std::string_view s = text.view();
   const std::size_t m = sought.size();
 

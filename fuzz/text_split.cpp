@@ -100,7 +100,8 @@ void CheckCuts(const Text& text, int n) {
   if (n < 1 || static_cast<std::size_t>(n) > s.size()) {
     FUZZ_CHECK(mid.empty());
   } else {
-    FUZZ_CHECK(mid.view() == s.substr(static_cast<std::size_t>(n) - 1, static_cast<std::size_t>(n)));
+    FUZZ_CHECK(mid.view() ==
+               s.substr(static_cast<std::size_t>(n) - 1, static_cast<std::size_t>(n)));
   }
 }
 

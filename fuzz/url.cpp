@@ -3,6 +3,8 @@
 // Input: option bytes [flags, dot count], then the address. Flags: bit 0 mainDomain, bit 1 the
 // dot count is given (label mode). The dot count byte is read as a signed number, with -128 and
 // 127 standing for the extremes of int.
+#include "web/url.h"
+
 #include <climits>
 #include <optional>
 #include <string>
@@ -10,7 +12,6 @@
 
 #include "fuzz_support.h"
 #include "textkit/text.h"
-#include "web/url.h"
 
 using namespace quorvel;
 using namespace quorvel::fuzz;
@@ -67,7 +68,8 @@ void CheckHost(const Text& url, bool mainDomain, std::optional<int> dotCount) {
   // there are no more; a "." in the last byte does not count.
   const Text all = UrlHost(url, true, true, INT_MAX);
   FUZZ_CHECK(EndsWith(all.view(), withPort.view()));
-  const long long kept = static_cast<long long>(*dotCount < 0 ? 0 : *dotCount) + (mainDomain ? 0 : 1);
+  const long long kept =
+      static_cast<long long>(*dotCount < 0 ? 0 : *dotCount) + (mainDomain ? 0 : 1);
   const int dots = DotsBeforeTheLastByte(withPort.view());
   if (withPort != all) {
     FUZZ_CHECK(dots == kept);
