@@ -54,7 +54,7 @@ fuzz() {
   fi
   npassed=$(grep -cE '^[a-z_0-9]+: [0-9]+ runs, no finding$' "$log")
   nfailed=$(grep -cE '^[a-z_0-9]+: (FINDING|NO SUCH TARGET)' "$log")
-  results+=("fuzz: $npassed of $((npassed + nfailed)) targets without findings, ${line#all targets: }")
+  results+=("fuzz: $((npassed + nfailed)) targets, ${line#all targets: }")
   passed=$((passed + npassed))
   failed=$((failed + nfailed))
 }
