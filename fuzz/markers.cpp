@@ -71,15 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<int> count =
       in.Flag(0, 1) ? std::optional<int>(PickInt(in, 4, TextLength(text))) : std::nullopt;
   const bool caseSensitive = in.Flag(0, 2);
-  const Text* pairs[10];
-  for (std::size_t i = 0; i < 10; ++i) pairs[i] = &in.text(3 + i);
+  // Each pair may multiply the length of the text (every byte replaced by a long text, and again
+  // by the next pair); the pairs from the one that could take it beyond 64 KiB on are left empty.
+  Text pairs[10];
+  std::size_t longest = text.size();
+  for (std::size_t i = 0; i < 10; i += 2) {
+    const Text& find = in.text(3 + i);
+    const Text& replaceWith = in.text(4 + i);
+    if (!find.empty()) {
+      longest += (longest / find.size() + 1) * replaceWith.size();
+      if (longest > (1u << 16)) break;
+    }
+    pairs[i] = find;
+    pairs[i + 1] = replaceWith;
+  }
   const Text many =
-      ReplaceMany(text, count, position, caseSensitive, *pairs[0], *pairs[1], *pairs[2], *pairs[3],
-                  *pairs[4], *pairs[5], *pairs[6], *pairs[7], *pairs[8], *pairs[9]);
+      ReplaceMany(text, count, position, caseSensitive, pairs[0], pairs[1], pairs[2], pairs[3],
+                  pairs[4], pairs[5], pairs[6], pairs[7], pairs[8], pairs[9]);
   FUZZ_CHECK(NoZero(many));
   Text expected = text;
   for (std::size_t i = 0; i < 10; i += 2) {
-    expected = ReplaceText(expected, *pairs[i], *pairs[i + 1], position < 1 ? 1 : position, count,
+    expected = ReplaceText(expected, pairs[i], pairs[i + 1], position < 1 ? 1 : position, count,
                            caseSensitive);
   }
   FUZZ_CHECK(many == expected);
