@@ -17,6 +17,13 @@ make_prefix() {
       "$WINESERVER" -w
       [ -f "$WINEPREFIX/system.reg" ] || { echo "could not make the Wine prefix $WINEPREFIX" >&2; exit 1; }
     fi
+    # Debian's Wine leaves its own fonts (fonts-wine) out of a new prefix; without Marlett the
+    # caption's close box shows an "r". They go where Windows keeps its fonts.
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts font
+    for font in /usr/share/wine/fonts/*; do
+      [ -e "$font" ] && [ ! -e "$fonts/${font##*/}" ] && cp "$font" "$fonts/"
+    done
+    true
   ) 9>"$wine_session/prefix.lock"
 }
 

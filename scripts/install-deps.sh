@@ -2,7 +2,7 @@
 # Installs, with apt-get, the Debian 12 packages that are needed and not there yet. Runs as root,
 # or through sudo for an ordinary user. Safe to run again.
 #   install-deps.sh          everything: the Linux build, the fuzz targets, the Windows cross
-#                            build, Wine
+#                            build, Wine, packaging
 #   install-deps.sh linux    only what building and running the Linux program needs
 set -euo pipefail
 what=${1:-all}
@@ -20,18 +20,22 @@ linux_pkgs=(
   xvfb xauth x11-apps x11-utils imagemagick
   fonts-wqy-microhei openbox
   python3 openssl locales
+  nlohmann-json3-dev aria2
 )
 # What the fuzz targets need: Clang, and its runtime libraries (libFuzzer and the sanitizers).
 fuzz_pkgs=(clang libclang-rt-14-dev)
-# What the Windows cross build and its runs under Wine need.
+# What the Windows cross build and its runs under Wine need; fonts-wine has the Marlett font of
+# the caption buttons.
 windows_pkgs=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine32:i386 wine64
+  wine wine32:i386 wine64 fonts-wine
 )
+# What making and checking the packages needs (scripts/check-packages.sh).
+packaging_pkgs=(lintian desktop-file-utils appstream dpkg-dev file)
 
 missing=()
 wanted=("${linux_pkgs[@]}")
-[ "$what" = linux ] || wanted+=("${fuzz_pkgs[@]}" "${windows_pkgs[@]}")
+[ "$what" = linux ] || wanted+=("${fuzz_pkgs[@]}" "${windows_pkgs[@]}" "${packaging_pkgs[@]}")
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done

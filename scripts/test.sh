@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every configuration and runs every test:
+# Installs what is missing, builds every configuration, runs every test and checks both packages:
 # Linux, Linux with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a short
 # while, and Windows under Wine.
 # Exits non-zero when any build or test fails.
@@ -73,6 +73,13 @@ else
   if build windows; then results+=("windows: built"); else results+=("windows: BUILD FAILED"); status=1; fi
   check windows-x64
 fi
+
+# Both packages, made from the linux and windows build trees above and checked.
+echo "=== packages"
+bash scripts/check-packages.sh 2>&1 | tee build/packages.log
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+line=$(grep '^packages: ' build/packages.log | tail -n 1)
+results+=("${line:-packages: NO RESULT}")
 
 echo
 echo "=== summary"

@@ -51,6 +51,13 @@ void FakeShareService::SetAnswer(std::string answer) {
   answer_ = std::move(answer);
 }
 
+std::string FakeShareService::ServeFile(std::string bytes) {
+  std::lock_guard lock(mutex_);
+  std::string path = "/file/" + std::to_string(files_.size() + 1);
+  files_.emplace_back(path, std::move(bytes));
+  return server_.Url(path);
+}
+
 std::string FakeShareService::Cookie() const {
   std::lock_guard lock(mutex_);
   return std::string(kCookieName) + "=" + cookieValue_;
@@ -88,6 +95,16 @@ HttpResponse FakeShareService::Answer(const HttpRequest& request) {
     }
     std::lock_guard lock(mutex_);
     return HttpResponse{.headers = json, .body = answer_};
+  }
+  if (request.target.starts_with("/file/")) {
+    const std::string path = request.target.substr(0, request.target.find('?'));
+    std::lock_guard lock(mutex_);
+    for (const auto& [filePath, content] : files_) {
+      if (filePath == path) {
+        return HttpResponse{.headers = {{"Content-Type", "application/octet-stream"}},
+                            .body = content};
+      }
+    }
   }
   return HttpResponse{.status = 404, .reason = "Not Found", .body = "not found"};
 }

@@ -14,6 +14,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/http_server.h"
@@ -34,6 +35,11 @@ class FakeShareService {
   // What the endpoint answers to a correct request from now on.
   void SetAnswer(std::string answer);
 
+  // Serves `bytes` from now on, as a download server does, at an address of its own under
+  // "/file/" (a query after it is ignored). Returns that address,
+  // "http://127.0.0.1:<port>/file/<n>".
+  std::string ServeFile(std::string bytes);
+
   // The endpoint's target (path and query) that the share page's values give.
   static std::string ExpectedApiTarget();
   // The cookie the share page sets ("name=value"), different for every service.
@@ -50,6 +56,7 @@ class FakeShareService {
   mutable std::mutex mutex_;
   std::string answer_;
   std::string cookieValue_;
+  std::vector<std::pair<std::string, std::string>> files_;  // path and content
   HttpServer server_;  // last: its thread may call Answer() as soon as it exists
 };
 

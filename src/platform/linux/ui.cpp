@@ -141,6 +141,9 @@ GuiThread::GuiThread() : state_(std::make_unique<State>()) {
   if (QCoreApplication::instance() == nullptr) {
     state_->application = std::make_unique<QApplication>(state_->argc, state_->argv);
   }
+  // The desktop entry this window belongs to (its name without ".desktop"): Wayland desktops find
+  // the window's name and icon through it, as X11 desktops do through the window class "quorvel".
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_DESKTOP_ID));
   // The working directory becomes the folder that holds the executable.
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);

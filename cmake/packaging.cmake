@@ -1,0 +1,132 @@
+# Install rules and packages: `cmake --install` and the `package` target (CPack).
+#   Linux:   the GNU layout: bin/quorvel, the desktop entry, the icons, the AppStream metadata, the
+#            manual page, the copyright file and the changelog; `package` makes a Debian package.
+#   Windows: quorvel.exe with a short text file beside it; `package` makes a .zip.
+# A command-line program (target quorvel-cli) is installed beside the window program when the
+# build has one. The packages hold the programs of this build tree stripped of their debugging
+# information (CPACK_STRIP_FILES, as `cmake --install --strip`): the objects the tests ran against.
+include(GNUInstallDirs)
+
+set(QUORVEL_MAINTAINER "Quorvel developers <quorvel@example.org>")
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+set(programs quorvel)
+if(TARGET quorvel-cli)
+  list(APPEND programs quorvel-cli)
+endif()
+
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VENDOR "Quorvel developers")
+set(CPACK_PACKAGE_CONTACT "${QUORVEL_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "download address finder for cloud-storage share pages")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+
+if(WIN32)
+  # Everything in one folder: the user unpacks it anywhere and starts quorvel.exe.
+  install(TARGETS ${programs} RUNTIME DESTINATION .)
+  string(LENGTH "Quorvel ${PROJECT_VERSION} for Windows" rule_length)
+  string(REPEAT "=" ${rule_length} QUORVEL_README_RULE)
+  set(QUORVEL_README_CLI "")
+  if(TARGET quorvel-cli)
+    set(QUORVEL_README_CLI
+        "\nquorvel-cli.exe does the same in a command prompt.\n")
+  endif()
+  set(QUORVEL_LICENCE "${licence}")
+  configure_file(${packaging_dir}/windows/README.txt.in ${packaging_out}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${packaging_out}/README.txt DESTINATION .)
+
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    set(windows_arch win32)
+  else()
+    set(windows_arch win64)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME quorvel-${PROJECT_VERSION}-${windows_arch})
+else()
+  set(id ${QUORVEL_DESKTOP_ID})
+  set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel)
+  install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${packaging_dir}/linux/${id}.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${packaging_dir}/linux/${id}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+  foreach(size 16 32 48)
+    install(FILES ${PROJECT_SOURCE_DIR}/src/app/res/icon-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${id}.png)
+  endforeach()
+
+  # The changelog and the metadata name the version being packaged.
+  file(STRINGS ${packaging_dir}/linux/changelog changelog_top LIMIT_COUNT 1)
+  file(READ ${packaging_dir}/linux/${id}.metainfo.xml metainfo)
+  if(NOT changelog_top MATCHES "^quorvel \\(${PROJECT_VERSION}\\) " OR
+     NOT metainfo MATCHES "<release version=\"${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "packaging/linux: add version ${PROJECT_VERSION} to the top of changelog "
+                        "and to the releases of ${id}.metainfo.xml")
+  endif()
+
+  # The copyright file in Debian's machine-readable format, its licence text taken from LICENSE.
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${licence}")
+  set(holder "${CMAKE_MATCH_1}")
+  string(FIND "${licence}" "Permission is hereby granted" start)
+  string(SUBSTRING "${licence}" ${start} -1 permission)
+  string(STRIP "${permission}" permission)
+  string(REPLACE "\n\n" "\n.\n" permission "${permission}")
+  string(REPLACE "\n" "\n " permission "${permission}")
+  file(WRITE ${packaging_out}/copyright
+       "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+       "Upstream-Name: Quorvel\n"
+       "Upstream-Contact: ${QUORVEL_MAINTAINER}\n"
+       "\n"
+       "Files: *\n"
+       "Copyright: ${holder}\n"
+       "License: MIT\n"
+       "\n"
+       "License: MIT\n"
+       " ${permission}\n")
+  # The changelog and a manual page for each program that has one (packaging/linux/<program>.1.in),
+  # compressed as Debian wants them: gzip -9, without name or time.
+  configure_file(${packaging_dir}/linux/changelog ${packaging_out}/changelog COPYONLY)
+  set(compressed changelog)
+  foreach(program IN LISTS programs)
+    if(EXISTS ${packaging_dir}/linux/${program}.1.in)
+      configure_file(${packaging_dir}/linux/${program}.1.in ${packaging_out}/${program}.1 @ONLY)
+      list(APPEND compressed ${program}.1)
+      install(FILES ${packaging_out}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+  endforeach()
+  foreach(file IN LISTS compressed)
+    execute_process(COMMAND gzip -9nf ${file} WORKING_DIRECTORY ${packaging_out}
+                    RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "gzip ${file}: ${failed}")
+    endif()
+  endforeach()
+  install(FILES ${packaging_out}/copyright ${packaging_out}/changelog.gz DESTINATION ${docdir})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUORVEL_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION net)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # What the libraries do not show: a font for the window's Chinese texts, and xdg-open, through
+  # which Qt hands an address to the browser.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+      "Quorvel turns the address of a public share page of a cloud-storage service
+into the direct download address of the shared file. It is one small window:
+put the share address in, press the button, then copy the download address to
+the clipboard or open it in the web browser, which starts the download.
+Quorvel keeps no files, no settings and no log.")
+endif()
+
+include(CPack)

@@ -1,0 +1,95 @@
+#include "cli/aria2.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <utility>
+
+#include "web/web_request.h"
+
+namespace quorvel::cli {
+namespace {
+
+using nlohmann::json;
+
+// The result of one call, or a readable reason why there is none.
+struct Reply {
+  json result{};
+  std::string error{};
+};
+
+// The string at `key` of `object`; empty when there is none or it is not a string.
+std::string StringAt(const json& object, std::string_view key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// aria2 sends its numbers as decimal strings; 0 for anything else.
+std::int64_t NumberAt(const json& object, std::string_view key) {
+  const std::string text = StringAt(object, key);
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value >= 0 ? value : 0;
+}
+
+Reply Call(const Aria2Rpc& rpc, std::string_view method, json params) {
+  if (!rpc.secret.empty()) params.insert(params.begin(), "token:" + rpc.secret);
+  const json request = {
+      {"jsonrpc", "2.0"}, {"id", "quorvel"}, {"method", method}, {"params", std::move(params)}};
+  const std::string body = request.dump(-1, ' ', false, json::error_handler_t::replace);
+
+  Bytes postBytes(body.begin(), body.end());
+  Text headers("Content-Type: application/json");
+  Text ownCookies;  // given, so the platform's cookie store stays out of it
+  const Bytes answer =
+      WebRequest(rpc.url, 1, Text(), &ownCookies, nullptr, &headers, nullptr, false, &postBytes);
+  if (answer.empty()) return {.error = "aria2 could not be reached"};
+
+  const json reply = json::parse(answer.begin(), answer.end(), nullptr, false);
+  if (!reply.is_object()) return {.error = "aria2 gave an answer that is not JSON-RPC"};
+  if (const auto error = reply.find("error"); error != reply.end()) {
+    const std::string message = StringAt(*error, "message");
+    return {.error =
+                "aria2 refused: " + (message.empty() ? std::string("no reason given") : message)};
+  }
+  const auto result = reply.find("result");
+  if (result == reply.end()) return {.error = "aria2 gave an answer that is not JSON-RPC"};
+  return {.result = *result};
+}
+
+}  // namespace
+
+Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri, const std::string& out,
+                  const std::string& dir) {
+  json options = json::object();
+  if (!out.empty()) options["out"] = out;
+  if (!dir.empty()) options["dir"] = dir;
+  Reply reply = Call(rpc, "aria2.addUri", json::array({json::array({uri}), options}));
+  if (!reply.error.empty()) return {.error = std::move(reply.error)};
+  if (!reply.result.is_string() || reply.result.get<std::string>().empty()) {
+    return {.error = "aria2 gave no gid for the download"};
+  }
+  return {.gid = reply.result.get<std::string>()};
+}
+
+Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid) {
+  const json keys = {"status", "totalLength", "completedLength", "files", "errorMessage"};
+  Reply reply = Call(rpc, "aria2.tellStatus", json::array({gid, keys}));
+  if (!reply.error.empty()) return {.error = std::move(reply.error)};
+  const json& result = reply.result;
+  Aria2Status status{
+      .status = StringAt(result, "status"),
+      .totalLength = NumberAt(result, "totalLength"),
+      .completedLength = NumberAt(result, "completedLength"),
+      .errorMessage = StringAt(result, "errorMessage"),
+  };
+  if (status.status.empty()) status.error = "aria2 gave no status for the download";
+  if (const auto files = result.find("files");  // end() unless the result is an object
+      files != result.end() && files->is_array() && !files->empty()) {
+    status.path = StringAt(files->front(), "path");
+  }
+  return status;
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,43 @@
+// The command-line program: resolves shares given as arguments or on standard input, prints what
+// it found, and can hand each download to a running aria2.
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+#include "resolver/resolve.h"
+#include "textkit/text.h"
+
+namespace quorvel::cli {
+
+// Where the program reads and writes, and in which code pages. main() fills it from the console;
+// tests fill it with string streams.
+struct Console {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  unsigned argumentCodePage = 65001;  // of the arguments
+  unsigned inputCodePage = 65001;     // of the lines read from `in`
+  unsigned outputCodePage = 65001;    // of the texts written to `out` and `err`; --json is UTF-8
+  bool errorIsTerminal = false;       // progress as one redrawn bar rather than a line per step
+};
+
+inline constexpr int kExitOk = 0;      // every share resolved (and every download completed)
+inline constexpr int kExitFailed = 1;  // at least one did not
+inline constexpr int kExitUsage = 2;   // the arguments are not a valid command line
+
+// Runs the program on the arguments that follow its name, resolving against the endpoint on
+// `apiHost`, and returns its exit status.
+int RunCli(std::span<const std::string> args, const Console& console,
+           const Text& apiHost = kApiHost);
+
+// Why a resolve failed, in English; empty for a share that resolved.
+std::string FailureReason(const ResolvedShare& share);
+
+// `name` (UTF-8) as a file name that stays inside the folder it is saved into: slashes,
+// backslashes and control characters become "_", and a name that would still mean the folder
+// itself or its parent ("", ".", "..") becomes empty.
+std::string SafeFileName(std::string name);
+
+}  // namespace quorvel::cli

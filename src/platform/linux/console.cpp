@@ -1,0 +1,23 @@
+// The console on Linux: a terminal, taken to speak UTF-8 as Debian's terminals do.
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include "platform/codepage.h"
+
+namespace quorvel::platform {
+
+bool IsConsole(StandardStream stream) {
+  const int fd = stream == StandardStream::kInput    ? STDIN_FILENO
+                 : stream == StandardStream::kOutput ? STDOUT_FILENO
+                                                     : STDERR_FILENO;
+  return isatty(fd) == 1;
+}
+
+unsigned GetConsoleOutputCP() { return kCodePageUtf8; }
+
+unsigned GetConsoleCP() { return kCodePageUtf8; }
+
+unsigned ArgumentCodePage() { return kCodePageUtf8; }
+
+}  // namespace quorvel::platform

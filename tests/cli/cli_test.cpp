@@ -1,0 +1,276 @@
+// The command line in-process against a fake share service on 127.0.0.1, through the real
+// internet client, code-page conversion and script host: its output in each form, its failures,
+// standard input and its exit statuses.
+#include "cli/cli.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "support/fake_share_service.h"
+#include "support/http_server.h"
+
+namespace quorvel::cli {
+namespace {
+
+using ::testing::HasSubstr;
+using testing_support::FakeShareService;
+
+// The service's answer, as it spells it: escaped slashes and \u escapes (测试文件.txt).
+constexpr char kAnswer[] =
+    R"({"errno":0,"request_id":1,"list":[{"fs_id":123456789012345,)"
+    R"("dlink":"http:\/\/d.pcs.test\/file\/0a1b2c?fid=1112219283-250528&dstime=1494835300",)"
+    R"("server_filename":"\u6d4b\u8bd5\u6587\u4ef6.txt","size":52428800,)"
+    R"("md5":"8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c","isdir":0}]})";
+
+constexpr char kAddress[] = "http://d.pcs.test/file/0a1b2c?fid=1112219283-250528&dstime=1494835300";
+
+constexpr char kBlockUtf8[] =
+    "name:    测试文件.txt\n"
+    "size:    51.2M (52428800 bytes)\n"
+    "md5:     8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c\n"
+    "address: http://d.pcs.test/file/0a1b2c?fid=1112219283-250528&dstime=1494835300\n";
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs the program on `args` with `input` on its standard input; the exit status.
+  int Run(std::vector<std::string> args, const std::string& input = "") {
+    return RunWith(args, input, service_.ApiHost());
+  }
+
+  int RunWith(const std::vector<std::string>& args, const std::string& input,
+              const std::string& apiHost) {
+    in_.clear();
+    in_.str(input);
+    const Console console{.in = in_,
+                          .out = out_,
+                          .err = err_,
+                          .argumentCodePage = argumentCodePage_,
+                          .inputCodePage = inputCodePage_,
+                          .outputCodePage = outputCodePage_};
+    return RunCli(args, console, Text(apiHost));
+  }
+
+  // The lines of --json output, each parsed.
+  std::vector<nlohmann::json> JsonLines() const {
+    std::vector<nlohmann::json> lines;
+    std::istringstream stream(out_.str());
+    for (std::string line; std::getline(stream, line);) {
+      lines.push_back(nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false));
+    }
+    return lines;
+  }
+
+  FakeShareService service_;
+  unsigned argumentCodePage_ = 65001;
+  unsigned inputCodePage_ = 65001;
+  unsigned outputCodePage_ = 65001;
+  std::istringstream in_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(CliTest, PrintsTheNameSizeMd5AndUsableAddressOfAShare) {
+  service_.SetAnswer(kAnswer);
+  EXPECT_EQ(Run({service_.ShareUrl()}), kExitOk);
+  EXPECT_EQ(out_.str(), kBlockUtf8);
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(CliTest, WritesTextsInTheOutputCodePage) {
+  service_.SetAnswer(kAnswer);
+  outputCodePage_ = 936;
+  EXPECT_EQ(Run({service_.ShareUrl()}), kExitOk);
+  EXPECT_THAT(out_.str(), HasSubstr("name:    \xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt\n"));
+}
+
+TEST_F(CliTest, JsonIsOneUtf8ObjectPerShareWhateverTheOutputCodePage) {
+  service_.SetAnswer(kAnswer);
+  outputCodePage_ = 936;
+  EXPECT_EQ(Run({"--json", service_.ShareUrl(), service_.PlainPageUrl()}), kExitFailed);
+  const std::vector<nlohmann::json> lines = JsonLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"share":")" + service_.ShareUrl() +
+                                            R"(","ok":true,"address":")" + kAddress +
+                                            R"(","name":"测试文件.txt","size":52428800,)"
+                                            R"("md5":"8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c"})"));
+  // What the service did not give is null.
+  EXPECT_EQ(lines[1], nlohmann::json::parse(
+                          R"({"share":")" + service_.PlainPageUrl() +
+                          R"(","ok":false,"address":null,"name":null,"size":null,"md5":null,)"
+                          R"("error":"the share page lacks the values the service needs"})"));
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(CliTest, ReadsSharesFromStandardInputSkippingBlankLines) {
+  service_.SetAnswer(kAnswer);
+  const std::string share = service_.ShareUrl();
+  EXPECT_EQ(Run({}, "\n  " + share + "  \r\n\n\t\n" + share), kExitOk);
+  EXPECT_EQ(service_.ApiTargets().size(), 2u);
+  EXPECT_EQ(out_.str(), std::string(kBlockUtf8) + "\n" + kBlockUtf8);
+}
+
+TEST_F(CliTest, ReadsArgumentsAndInputInTheirCodePages) {
+  // A share that does not resolve is named on the error stream in the output code page: "测试"
+  // given in one code page comes out in the other.
+  const std::string share =
+      "http://127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort()) + "/s/";
+  argumentCodePage_ = 65001;
+  outputCodePage_ = 936;
+  EXPECT_EQ(Run({share + "测试"}), kExitFailed);
+  EXPECT_THAT(err_.str(), HasSubstr(share + "\xB2\xE2\xCA\xD4: "));
+
+  err_.str("");
+  inputCodePage_ = 936;
+  outputCodePage_ = 65001;
+  EXPECT_EQ(Run({}, share + "\xB2\xE2\xCA\xD4\n"), kExitFailed);
+  EXPECT_THAT(err_.str(), HasSubstr(share + "测试: "));
+
+  // JSON gives the share back as it came, in UTF-8.
+  EXPECT_EQ(Run({"--json"}, share + "\xB2\xE2\xCA\xD4\n"), kExitFailed);
+  ASSERT_EQ(JsonLines().size(), 1u);
+  EXPECT_EQ(JsonLines()[0]["share"], share + "测试");
+}
+
+TEST_F(CliTest, AnyFailedShareMakesTheStatusOneAndTheOthersStillResolve) {
+  service_.SetAnswer(kAnswer);
+  EXPECT_EQ(Run({service_.PlainPageUrl(), service_.ShareUrl()}), kExitFailed);
+  EXPECT_EQ(out_.str(), kBlockUtf8);
+  EXPECT_EQ(err_.str(), "quorvel-cli: " + service_.PlainPageUrl() +
+                            ": the share page lacks the values the service needs\n");
+}
+
+struct Failure {
+  const char* what;
+  const char* answer;
+  enum Where { kShare, kPlainPage, kNoPageServer, kNoEndpoint } where;
+  const char* reason;
+};
+
+class CliFailureTest : public CliTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(CliFailureTest, SaysWhyOnTheErrorStreamAndInJson) {
+  service_.SetAnswer(GetParam().answer);
+  const std::string closed = "127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort());
+  const std::string share = GetParam().where == Failure::kPlainPage ? service_.PlainPageUrl()
+                            : GetParam().where == Failure::kNoPageServer
+                                ? "http://" + closed + "/s/1"
+                                : service_.ShareUrl();
+  const std::string apiHost =
+      GetParam().where == Failure::kNoEndpoint ? closed : service_.ApiHost();
+
+  EXPECT_EQ(RunWith({share}, "", apiHost), kExitFailed);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "quorvel-cli: " + share + ": " + GetParam().reason + "\n");
+
+  out_.str("");
+  EXPECT_EQ(RunWith({"--json", share}, "", apiHost), kExitFailed);
+  ASSERT_EQ(JsonLines().size(), 1u);
+  EXPECT_EQ(JsonLines()[0]["ok"], false);
+  EXPECT_EQ(JsonLines()[0]["error"], GetParam().reason);
+  EXPECT_EQ(JsonLines()[0]["address"], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, CliFailureTest,
+    ::testing::Values(
+        Failure{"NoPage", kAnswer, Failure::kNoPageServer, "the share page could not be fetched"},
+        Failure{"NoValues", kAnswer, Failure::kPlainPage,
+                "the share page lacks the values the service needs"},
+        Failure{"NoAnswer", kAnswer, Failure::kNoEndpoint, "the service could not be reached"},
+        Failure{"EndpointError", R"({"errno":-20,"request_id":1})", Failure::kShare,
+                "the service refused: error number -20"},
+        Failure{"NoErrorNumber", R"({"request_id":1})", Failure::kShare,
+                "the service refused without an error number"},
+        Failure{"NoLink", R"({"errno":0,"request_id":1,"list":[]})", Failure::kShare,
+                "the service gave no download link"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct UsageError {
+  const char* what;
+  std::vector<std::string> args;
+  const char* line;
+};
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageError> {};
+
+TEST_P(CliUsageTest, IsOneLineOnTheErrorStreamAndStatusTwo) {
+  std::vector<std::string> args = GetParam().args;
+  args.push_back(service_.ShareUrl());
+  EXPECT_EQ(Run(args), kExitUsage);
+  EXPECT_EQ(err_.str(), std::string("quorvel-cli: ") + GetParam().line + " (see --help)\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_TRUE(service_.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageTest,
+    ::testing::Values(
+        UsageError{"Unknown", {"--frob"}, "unknown option '--frob'"},
+        UsageError{"UnknownWithValue", {"--frob=1"}, "unknown option '--frob'"},
+        UsageError{"UnknownShort", {"-x"}, "unknown option '-x'"},
+        UsageError{"ValueOfAFlag", {"--json=yes"}, "option '--json' takes no value"},
+        UsageError{"EmptyValue", {"--aria2="}, "option '--aria2' needs a value"},
+        UsageError{"WaitAlone", {"--wait"}, "option '--wait' needs --aria2"},
+        UsageError{"DirAlone", {"--dir", "/tmp"}, "option '--dir' needs --aria2"},
+        UsageError{"SecretAlone", {"--aria2-secret=s"}, "option '--aria2-secret' needs --aria2"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CliTest, AnOptionAtTheEndWithoutItsValueIsAUsageError) {
+  EXPECT_EQ(Run({service_.ShareUrl(), "--aria2"}), kExitUsage);
+  EXPECT_EQ(err_.str(), "quorvel-cli: option '--aria2' needs a value (see --help)\n");
+}
+
+TEST_F(CliTest, HelpAndVersionResolveNothing) {
+  EXPECT_EQ(Run({"--help", service_.ShareUrl()}), kExitOk);
+  EXPECT_THAT(out_.str(), HasSubstr("Usage: quorvel-cli [options] [SHARE-URL ...]\n"));
+  out_.str("");
+  EXPECT_EQ(Run({"--version"}), kExitOk);
+  EXPECT_THAT(out_.str(), ::testing::MatchesRegex("quorvel-cli \\w+\\.\\w+\\.\\w+\n"));
+  EXPECT_TRUE(service_.Requests().empty());
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(CliTest, NoSharesAtAllIsNoFailure) {
+  EXPECT_EQ(Run({}, "\n \n"), kExitOk);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_TRUE(service_.Requests().empty());
+}
+
+TEST(ParseOptions, TakesValuesEitherWayAndEndsOptionsAtDoubleDash) {
+  const std::vector<std::string> args = {"--aria2",
+                                         "http://a/jsonrpc",
+                                         "--aria2-secret=t=1",
+                                         "--dir",
+                                         "-d",
+                                         "s1",
+                                         "--wait",
+                                         "--",
+                                         "--json",
+                                         "-"};
+  const ParsedOptions parsed = ParseOptions(args);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.aria2, "http://a/jsonrpc");
+  EXPECT_EQ(parsed.options.aria2Secret, "t=1");  // only the first "=" separates
+  EXPECT_EQ(parsed.options.dir, "-d");           // a value may look like an option
+  EXPECT_TRUE(parsed.options.wait);
+  EXPECT_FALSE(parsed.options.json);
+  EXPECT_EQ(parsed.options.shares, (std::vector<std::string>{"s1", "--json", "-"}));
+}
+
+TEST(SafeFileName, KeepsTheNameInsideItsFolder) {
+  EXPECT_EQ(SafeFileName("测试文件.txt"), "测试文件.txt");
+  EXPECT_EQ(SafeFileName("../../.bashrc"), ".._.._.bashrc");
+  EXPECT_EQ(SafeFileName("a\\b\r\nc\x7F"), "a_b__c_");
+  EXPECT_EQ(SafeFileName(".."), "");
+  EXPECT_EQ(SafeFileName("."), "");
+  EXPECT_EQ(SafeFileName("..."), "...");
+}
+
+}  // namespace
+}  // namespace quorvel::cli
