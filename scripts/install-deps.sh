@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages that are needed and not there yet. Runs as root,
 # or through sudo for an ordinary user. Safe to run again.
-#   install-deps.sh          everything: the Linux build, the Windows cross build, Wine, packaging
+#   install-deps.sh          everything: the Linux build, the fuzz targets, the Windows cross
+#                            build, Wine, packaging
 #   install-deps.sh linux    only what building and running the Linux program needs
 set -euo pipefail
 what=${1:-all}
@@ -21,6 +22,8 @@ linux_pkgs=(
   python3 openssl locales
   nlohmann-json3-dev aria2
 )
+# What the fuzz targets need: Clang, and its runtime libraries (libFuzzer and the sanitizers).
+fuzz_pkgs=(clang libclang-rt-14-dev)
 # What the Windows cross build and its runs under Wine need; fonts-wine has the Marlett font of
 # the caption buttons.
 windows_pkgs=(
@@ -32,7 +35,7 @@ packaging_pkgs=(lintian desktop-file-utils appstream dpkg-dev file)
 
 missing=()
 wanted=("${linux_pkgs[@]}")
-[ "$what" = linux ] || wanted+=("${windows_pkgs[@]}" "${packaging_pkgs[@]}")
+[ "$what" = linux ] || wanted+=("${fuzz_pkgs[@]}" "${windows_pkgs[@]}" "${packaging_pkgs[@]}")
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done

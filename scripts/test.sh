@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every configuration, runs every test and checks both packages:
-# Linux, Linux with AddressSanitizer and UndefinedBehaviorSanitizer, and Windows under Wine.
+# Linux, Linux with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a short
+# while, and Windows under Wine.
 # Exits non-zero when any build or test fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,8 +38,30 @@ check() {  # build one preset and run its tests
   failed=$((failed + nfailed))
 }
 
+# The fuzz targets (Clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer), each for
+# about 20 seconds from its committed seeds: an input that breaks one of their properties fails the
+# run. Each target counts as one test.
+fuzz() {
+  echo "=== fuzz: build and run each target for 20 s"
+  mkdir -p build/fuzz/logs
+  local log=build/fuzz/logs/test-step.log line npassed nfailed
+  bash scripts/fuzz.sh 20 2>&1 | tee "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  # "all targets: 2121670 runs, 0 with findings"
+  line=$(grep -E '^all targets: [0-9]+ runs, [0-9]+ with findings' "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    results+=("fuzz: $(grep -m 1 -E 'BUILD FAILED' "$log" || echo 'NO FUZZ RESULT')"); status=1; return
+  fi
+  npassed=$(grep -cE '^[a-z_0-9]+: [0-9]+ runs, no finding$' "$log")
+  nfailed=$(grep -cE '^[a-z_0-9]+: (FINDING|NO SUCH TARGET)' "$log")
+  results+=("fuzz: $((npassed + nfailed)) targets, ${line#all targets: }")
+  passed=$((passed + npassed))
+  failed=$((failed + nfailed))
+}
+
 check linux
 check linux-sanitize
+fuzz
 
 # The program ships as a 32-bit Windows build. Its tests run under 32-bit Wine where the host can
 # execute 32-bit code; on a host that cannot, the same sources are built for 64-bit Windows and
