@@ -86,6 +86,12 @@ constexpr std::pair<std::string_view, std::string_view> kMarkers[] = {
 
 constexpr std::int64_t kPageSizesKiB[] = {300, 1024, 4 * 1024, 16 * 1024, 64 * 1024};
 
+// Runs a benchmark once for each page size, in KiB, timed in milliseconds.
+void OverPageSizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("kib")->Unit(benchmark::kMillisecond);
+  for (const std::int64_t kib : kPageSizesKiB) b->Arg(kib);
+}
+
 // The same work with the standard tools: one iconv pass, then each value found byte-wise with
 // std::string_view::find.
 void BM_Baseline_PageCuts(benchmark::State& state) {
@@ -108,12 +114,7 @@ void BM_Baseline_PageCuts(benchmark::State& state) {
   }
   SetBytes(state, utf8.size());
 }
-BENCHMARK(BM_Baseline_PageCuts)
-    ->ArgName("kib")
-    ->Apply([](benchmark::internal::Benchmark* b) {
-      for (const std::int64_t kib : kPageSizesKiB) b->Arg(kib);
-    })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_PageCuts)->Apply(OverPageSizes);
 
 // The least any conversion and six cuts must do: read the page once, write its converted bytes
 // into fresh memory, and read them seven times (once as the text takes them, once per cut).
@@ -133,12 +134,7 @@ void BM_Baseline_PageTouch(benchmark::State& state) {
   }
   SetBytes(state, utf8.size());
 }
-BENCHMARK(BM_Baseline_PageTouch)
-    ->ArgName("kib")
-    ->Apply([](benchmark::internal::Benchmark* b) {
-      for (const std::int64_t kib : kPageSizesKiB) b->Arg(kib);
-    })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Baseline_PageTouch)->Apply(OverPageSizes);
 
 void BM_PageCuts(benchmark::State& state) {
   const std::size_t size = static_cast<std::size_t>(state.range(0)) * kKiB;
@@ -151,12 +147,7 @@ void BM_PageCuts(benchmark::State& state) {
   }
   SetBytes(state, utf8.size());
 }
-BENCHMARK(BM_PageCuts)
-    ->ArgName("kib")
-    ->Apply([](benchmark::internal::Benchmark* b) {
-      for (const std::int64_t kib : kPageSizesKiB) b->Arg(kib);
-    })
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageCuts)->Apply(OverPageSizes);
 
 // ---- A whole resolve ---------------------------------------------------------------------------
 
