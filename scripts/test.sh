@@ -55,6 +55,18 @@ fuzz() {
   npassed=$(grep -cE '^[a-z_0-9]+: [0-9]+ runs, no finding$' "$log")
   nfailed=$(grep -cE '^[a-z_0-9]+: (FINDING|NO SUCH TARGET)' "$log")
   results+=("fuzz: $((npassed + nfailed)) targets, ${line#all targets: }")
+  # A finding is made on this machine only: name it in the summary with the property or sanitizer
+  # message and the input itself (hex), so that a log of which only the tail survives shows it.
+  local finding artifact
+  while IFS= read -r finding; do
+    results+=("  $finding")
+    artifact=${finding##*: }
+    if [ -f "$artifact" ]; then
+      results+=("  input ($(stat -c %s "$artifact") bytes): $(od -An -v -tx1 "$artifact" | tr -d ' \n')")
+    fi
+  done < <(grep -E '^[a-z_0-9]+: FINDING' "$log")
+  while IFS= read -r finding; do results+=("  $finding"); done \
+    < <(grep -E '^    ' "$log" | head -n 6)
   passed=$((passed + npassed))
   failed=$((failed + nfailed))
 }
