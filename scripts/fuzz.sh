@@ -2,9 +2,11 @@
 # Builds the fuzz targets (preset fuzz: Clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each of them in turn, one process at a time.
 #
-#   fuzz.sh [SECONDS | -runs=N] [TARGET...]
+#   fuzz.sh [SECONDS | -runs=N] [-fresh] [TARGET...]
 #
 # SECONDS is the time for each target (default 60); -runs=N runs each target for N inputs instead.
+# -fresh starts from the committed seeds only, as a clean clone does, and keeps what the run finds
+# in a folder that is removed afterwards.
 # TARGETs are names of the targets in fuzz/ (text_search, url, resolve, ...); default all.
 #
 # Each target starts from its committed seeds (fuzz/corpus/<target>/, only read) and from what
@@ -18,12 +20,21 @@ cd "$(dirname "$0")/.."
 
 limit=(-max_total_time=60)
 what="60 s each"
-if [ $# -gt 0 ]; then
+corpora=build/fuzz/corpus
+fresh=
+while [ $# -gt 0 ]; do
   case $1 in
-    -runs=*) limit=("$1"); what="${1#-runs=} runs each"; shift ;;
-    *[!0-9]* | '') ;;
-    *) limit=(-max_total_time="$1"); what="$1 s each"; shift ;;
+    -runs=*) limit=("$1"); what="${1#-runs=} runs each" ;;
+    -fresh) fresh=1 ;;
+    '' | *[!0-9]*) break ;;
+    *) limit=(-max_total_time="$1"); what="$1 s each" ;;
   esac
+  shift
+done
+if [ -n "$fresh" ]; then
+  corpora=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-fuzz.XXXXXX")
+  trap 'rm -rf "$corpora"' EXIT
+  what="$what, from the seeds only"
 fi
 
 cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null || {
@@ -53,7 +64,7 @@ for target in "${targets[@]}"; do
     findings=$((findings + 1))
     continue
   fi
-  corpus=build/fuzz/corpus/$target
+  corpus=$corpora/$target
   log=build/fuzz/logs/$target.log
   mkdir -p "$corpus"
   seeds=()

@@ -39,13 +39,13 @@ check() {  # build one preset and run its tests
 }
 
 # The fuzz targets (Clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer), each for
-# about 20 seconds from its committed seeds: an input that breaks one of their properties fails the
-# run. Each target counts as one test.
+# about 20 seconds from its committed seeds only, as on a clean clone: an input that breaks one of
+# their properties fails the run. Each target counts as one test.
 fuzz() {
   echo "=== fuzz: build and run each target for 20 s"
   mkdir -p build/fuzz/logs
   local log=build/fuzz/logs/test-step.log line npassed nfailed
-  bash scripts/fuzz.sh 20 2>&1 | tee "$log"
+  bash scripts/fuzz.sh 20 -fresh 2>&1 | tee "$log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   # "all targets: 2121670 runs, 0 with findings"
   line=$(grep -E '^all targets: [0-9]+ runs, [0-9]+ with findings' "$log" | tail -n 1)
@@ -55,8 +55,9 @@ fuzz() {
   npassed=$(grep -cE '^[a-z_0-9]+: [0-9]+ runs, no finding$' "$log")
   nfailed=$(grep -cE '^[a-z_0-9]+: (FINDING|NO SUCH TARGET)' "$log")
   results+=("fuzz: $((npassed + nfailed)) targets, ${line#all targets: }")
-  # A finding is made on this machine only: name it in the summary with the property or sanitizer
-  # message and the input itself (hex), so that a log of which only the tail survives shows it.
+  # A finding's file stays on the machine that made it: name it in the summary with the property
+  # or sanitizer message and the input itself (hex), so that a log of which only the tail
+  # survives still shows it.
   local finding artifact
   while IFS= read -r finding; do
     results+=("  $finding")
