@@ -1,7 +1,10 @@
 #include "resolver/unescape.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/script_host.h"
 #include "resolver/codepage.h"
@@ -13,6 +16,11 @@ namespace {
 // unescape leaves both alone.
 constexpr const char* kLineBreakStandIn = "{$}";
 constexpr const char* kApostropheStandIn = "\xA1\xAF";  // ’ (U+2019) in code page 936
+constexpr char16_t kApostropheStandInUnit = u'\u2019';
+
+// The script around the literal, ASCII only.
+constexpr std::string_view kScriptStart = "function xx(){var x='";
+constexpr std::string_view kScriptEnd = "';return unescape(x);}";
 
 constexpr int kAnsiCodePage = 0;
 
@@ -38,16 +46,46 @@ class ComScope {
   std::int32_t result_;
 };
 
-// Runs the script function xx, defined by a literal holding `literalText`, and returns its result.
-// Every failure leaves the result empty.
+// The script that defines xx, its literal holding `literalText`, with every apostrophe of the
+// literal, as the script reads it, made the stand-in; nullopt when the literal does not end where
+// it should.
+//
+// The caller has already replaced the apostrophes that begin a character of the text. But the
+// text's character walk pairs any byte of 0x80 or above with the next one, while code page 936
+// reads 0x80 (the euro sign) and 0xFF as characters of their own: an apostrophe after either is a
+// real one in the script, and would end the literal there and let the rest of the name, which
+// comes from the network, run as script. So the literal is checked once more in UTF-16, the units
+// the script host reads. Its script around it is ASCII and converts unit for unit; a last byte
+// that the conversion reads together with the closing apostrophe leaves the script broken, and
+// such a script is not run.
+std::optional<std::u16string> UnescapeScript(const Text& literalText) {
+  std::u16string script = ToUtf16(ConcatText({Text(kScriptStart), literalText, Text(kScriptEnd)}));
+  const std::u16string start(kScriptStart.begin(), kScriptStart.end());
+  const std::u16string end(kScriptEnd.begin(), kScriptEnd.end());
+  if (script.size() < start.size() + end.size() || !script.starts_with(start) ||
+      !script.ends_with(end)) {
+    return std::nullopt;
+  }
+  std::replace(script.begin() + static_cast<std::ptrdiff_t>(start.size()),
+               script.end() - static_cast<std::ptrdiff_t>(end.size()), u'\'',
+               kApostropheStandInUnit);
+  return script;
+}
+
+// Runs the script function xx, defined by a literal holding `literalText`, and returns its result
+// with the apostrophe stand-ins turned back into apostrophes. Every failure leaves the result
+// empty.
 Text RunUnescapeScript(const Text& literalText) {
   const ComScope com;
   platform::ScriptHost host(u"ScriptControl");
   host.SetLanguage(u"JScript");
-  host.ExecuteStatement(
-      ToUtf16(ConcatText({"function xx(){var x='", literalText, "';return unescape(x);}"})));
-  const std::optional<std::u16string> result = host.Run(u"xx");
-  return result ? FromUtf16(*result) : Text();
+  const std::optional<std::u16string> script = UnescapeScript(literalText);
+  if (!script) return Text();
+  host.ExecuteStatement(*script);
+  std::optional<std::u16string> result = host.Run(u"xx");
+  if (!result) return Text();
+  std::replace(result->begin(), result->end(), kApostropheStandInUnit, u'\'');
+  return FromUtf16(*result);
 }
 
 }  // namespace
@@ -62,8 +100,7 @@ Text UnescapeName(const Text& escapedName) {
   // "\u" escapes become unescape's "%u" escapes; a backslash before "U" stays as it is.
   t = replaceAll(t, "\\u", "%u");
   t = replaceAll(t, "'", kApostropheStandIn);
-  Text r = RunUnescapeScript(t);
-  r = replaceAll(r, kApostropheStandIn, "'");
+  const Text r = RunUnescapeScript(t);
   return replaceAll(r, kLineBreakStandIn, "\r\n");
 }
 

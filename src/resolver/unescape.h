@@ -11,7 +11,10 @@ namespace quorvel {
 // `escapedName` with its escapes decoded, in the ANSI code page. CR LF pairs survive; a
 // carriage return at the very start is dropped. The empty text when the script host is not
 // available or rejects the script (for instance for a line feed without a carriage return
-// before it, a carriage return elsewhere, or a final single backslash).
+// before it, a carriage return elsewhere, or a final single backslash). Whatever its bytes, the
+// name stays inside the literal: every apostrophe in it, as the script reads it, stands in the
+// literal as ’ (U+2019) and comes back as an apostrophe, and a name whose last byte would take
+// the literal's closing apostrophe along gives the empty text without a script being run.
 Text UnescapeName(const Text& escapedName);
 
 }  // namespace quorvel

@@ -70,6 +70,19 @@ TEST_F(ResolveShareTest, FindsTheDownloadAddressNameSizeAndMd5OfAShare) {
   EXPECT_EQ(FindText(share.page, Text("测试")), -1);
 }
 
+// The answer's bytes are read as code page 936, where 0x80 is the euro sign: an apostrophe after
+// it must stay part of the name rather than end the script's literal (and the function).
+TEST_F(ResolveShareTest, KeepsANameThatWouldEndTheUnescapeScriptAsItIs) {
+  std::string answer = kSuccessAnswer;
+  const std::string escapedName = R"(\u6d4b\u8bd5\u6587\u4ef6.txt)";
+  answer.replace(answer.find(escapedName), escapedName.size(), "\x80';return 1}//\x80.txt");
+  service_.SetAnswer(answer);
+  const ResolvedShare share = Resolve(service_.ShareUrl());
+
+  EXPECT_TRUE(share.ok());
+  EXPECT_EQ(share.fileName, Text("\x80';return 1}//\x80.txt"));
+}
+
 TEST(UsableAddress, TurnsEveryBackslashBackIntoASlash) {
   EXPECT_EQ(UsableAddress(Text(kShownAddress)),
             Text("http://d.pcs.test/file/0a1b2c?fid=1112219283-250528-123456789012345"

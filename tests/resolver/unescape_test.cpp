@@ -37,6 +37,30 @@ TEST(UnescapeName, DecodesTheNamesTheServiceSends) {
   for (const Case& c : cases) EXPECT_EQ(UnescapeName(c.escaped), c.expected) << c.name;
 }
 
+// Code page 936 reads 0x80 (the euro sign) and 0xFF as one-byte characters, while the text's
+// character walk pairs them with the byte after them: an apostrophe there is still an apostrophe
+// for the script, and a name must not end the literal with it. "';return 1}//" would otherwise
+// close the literal and the function, comment out the rest, and make the name "1".
+TEST(UnescapeName, KeepsApostrophesAfterOneByteHighCharactersInsideTheLiteral) {
+  struct Case {
+    const char* name;
+    Text escaped;
+    Text expected;
+  };
+  const Case cases[] = {
+      {"euro sign and apostrophe", T("\x80's.txt"), T("\x80's.txt")},
+      {"an escape after them still decoded", T("\x80'\\u4e2d"), T("\x80'\xD6\xD0")},
+      {"script after them", T("\x80';return 1}//"), T("\x80';return 1}//")},
+      {"script between two of them", T("a\x80';x=1;var y=\x80'b"), T("a\x80';x=1;var y=\x80'b")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnescapeName(c.escaped), c.expected) << c.name;
+
+  // 0xFF is no character of 936: the platforms write it differently, but the script stays out.
+  const Text afterFF = UnescapeName(T("\xFF';return 1}//"));
+  EXPECT_GE(afterFF.size(), 14u);
+  EXPECT_EQ(TextRight(afterFF, 13), T("';return 1}//"));
+}
+
 TEST(UnescapeName, GivesTheEmptyTextForLineBreaksThatBreakTheLiteral) {
   if (testing_support::RunningUnderWine()) {
     GTEST_SKIP() << "Wine's JScript accepts line breaks inside string literals";
