@@ -3,6 +3,8 @@
 //
 // Input: one option byte (what Run returns, by its value modulo 3: the literal it was given,
 // nothing, or a text of apostrophe stand-ins), then the name.
+#include "resolver/unescape.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,6 @@
 
 #include "fuzz_support.h"
 #include "platform/script_host.h"
-#include "resolver/unescape.h"
 #include "textkit/text.h"
 
 using namespace quorvel;
