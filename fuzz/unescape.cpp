@@ -5,8 +5,8 @@
 // nothing, or a text of apostrophe stand-ins), then the name.
 #include "resolver/unescape.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
