@@ -11,12 +11,13 @@ namespace {
 
 using testing_support::T;
 
+struct Case {
+  const char* name;
+  Text escaped;
+  Text expected;
+};
+
 TEST(UnescapeName, DecodesTheNamesTheServiceSends) {
-  struct Case {
-    const char* name;
-    Text escaped;
-    Text expected;
-  };
   const Case cases[] = {
       {"\\u escapes", T("\\u4e2d\\u6587.txt"), T("\xD6\xD0\xCE\xC4.txt")},  // 中文.txt
       {"escaped slash", T("a\\/b.zip"), T("a/b.zip")},
@@ -42,11 +43,6 @@ TEST(UnescapeName, DecodesTheNamesTheServiceSends) {
 // for the script, and a name must not end the literal with it. "';return 1}//" would otherwise
 // close the literal and the function, comment out the rest, and make the name "1".
 TEST(UnescapeName, KeepsApostrophesAfterOneByteHighCharactersInsideTheLiteral) {
-  struct Case {
-    const char* name;
-    Text escaped;
-    Text expected;
-  };
   const Case cases[] = {
       {"euro sign and apostrophe", T("\x80's.txt"), T("\x80's.txt")},
       {"an escape after them still decoded", T("\x80'\\u4e2d"), T("\x80'\xD6\xD0")},
