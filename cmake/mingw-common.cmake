@@ -6,11 +6,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Test programs run under Wine; the wrapper finds the build tree from its first argument.
+# Test programs run under Wine (scripts/wine/); the wrapper finds the build tree from its
+# second argument.
 if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
   set(QUORVEL_WINEARCH win32)
 else()
   set(QUORVEL_WINEARCH win64)
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${QUORVEL_WINEARCH};${CMAKE_BINARY_DIR})
+cmake_path(SET quorvel_wine_run NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine/wine-run.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${quorvel_wine_run};${QUORVEL_WINEARCH};${CMAKE_BINARY_DIR})

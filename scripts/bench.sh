@@ -65,5 +65,5 @@ if $windows; then
   cmake --build --preset "$preset" --target body_memory
   serve $((100 << 20))
   printf 'Windows (%s, under Wine): ' "$preset"
-  cmake/wine-run.sh "$arch" "$PWD/build/$preset" "$PWD/build/$preset/bench/body_memory.exe" "$address"
+  scripts/wine/wine-run.sh "$arch" "$PWD/build/$preset" "$PWD/build/$preset/bench/body_memory.exe" "$address"
 fi

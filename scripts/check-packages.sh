@@ -22,7 +22,7 @@ pids=()
 wine_tree=""
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -z "$wine_tree" ] || cmake/wine-session.sh stop win32 "$wine_tree" >/dev/null 2>&1 || true
+  [ -z "$wine_tree" ] || scripts/wine/wine-session.sh stop win32 "$wine_tree" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -144,9 +144,9 @@ else
       echo "--- quorvel.exe under Wine, from a folder of its own"
       wine_tree=$root/build/windows
       unset DISPLAY
-      if cmake/wine-session.sh start win32 "$wine_tree"; then
-        # shellcheck source=../cmake/wine-env.sh
-        . cmake/wine-env.sh win32 "$wine_tree"
+      if scripts/wine/wine-session.sh start win32 "$wine_tree"; then
+        # shellcheck source=wine/wine-env.sh
+        . scripts/wine/wine-env.sh win32 "$wine_tree"
         (cd "$work" && exec "$WINE" "$exe") >"$work/wine-run.log" 2>&1 &
         program=$!
         pids+=("$program")

@@ -66,8 +66,8 @@ if [ ${#pids[@]} -gt 2 ]; then kill "${pids[1]}" 2>/dev/null || true; fi
 echo "docs/window-linux.png: $geometry"
 
 # Windows, under Wine in a virtual desktop the size of the screen.
-. cmake/wine-env.sh win64 "$root/build/windows-x64"
-cmake/wine-session.sh prefix win64 "$root/build/windows-x64"
+. scripts/wine/wine-env.sh win64 "$root/build/windows-x64"
+scripts/wine/wine-session.sh prefix win64 "$root/build/windows-x64"
 "$WINE" explorer /desktop=quorvel,1024x768 "$root/build/windows-x64/src/app/quorvel.exe" \
   >/dev/null 2>&1 &
 pids+=($!)
