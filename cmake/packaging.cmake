@@ -1,7 +1,8 @@
 # Install rules and packages: `cmake --install` and the `package` target (CPack).
 #   Linux:   the GNU layout: bin/quorvel, the desktop entry, the icons, the AppStream metadata, the
 #            manual page, the copyright file and the changelog; `package` makes a Debian package.
-#   Windows: quorvel.exe with a short text file beside it; `package` makes a .zip.
+#   Windows: quorvel.exe with a short text file beside it; `package` makes a .zip. The build also
+#            makes packaging/quorvel_close_window.exe, which the package check uses (not shipped).
 # A command-line program (target quorvel-cli) is installed beside the window program when the
 # build has one. The packages hold the programs of this build tree stripped of their debugging
 # information (CPACK_STRIP_FILES, as `cmake --install --strip`): the objects the tests ran against.
@@ -48,6 +49,11 @@ if(WIN32)
   endif()
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME quorvel-${PROJECT_VERSION}-${windows_arch})
+
+  # Not shipped: the helper with which scripts/check-packages.sh closes the packaged program's
+  # window under Wine, as the window's close box would.
+  add_executable(quorvel_close_window ${packaging_dir}/windows/close_window.cpp)
+  set_target_properties(quorvel_close_window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${packaging_out})
 else()
   set(id ${QUORVEL_DESKTOP_ID})
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvel)

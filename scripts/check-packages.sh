@@ -151,7 +151,7 @@ else
         program=$!
         pids+=("$program")
         if wait_for_window &&
-           "$WINE" "$wine_tree/tests/app/quorvel_close_window.exe" "$caption" 10; then
+           "$WINE" "$wine_tree/packaging/quorvel_close_window.exe" "$caption" 10; then
           # Closed as by its close box, the program ends by itself with exit code 0.
           for _ in $(seq 150); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
           if kill -0 "$program" 2>/dev/null; then

@@ -1,6 +1,6 @@
 // Waits for a visible top-level window with the given caption and closes it as its close box
 // would (WM_SYSCOMMAND with SC_CLOSE).
-//   close_window.exe CAPTION [SECONDS]
+//   quorvel_close_window.exe CAPTION [SECONDS]
 // Exits with 0 once it asked the window to close, 1 when no such window showed within SECONDS
 // (60 when left out), 2 on wrong arguments.
 #include <windows.h>
