@@ -1,4 +1,4 @@
-#include "internet_fake.h"
+#include "recording_internet.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 
 namespace quorvel::testing_support {
 
-FakeInternet& Fake() {
-  static FakeInternet fake;
+RecordingInternet& Fake() {
+  static RecordingInternet fake;
   return fake;
 }
 

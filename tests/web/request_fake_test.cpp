@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "internet_fake.h"
+#include "recording_internet.h"
 #include "support/text_printing.h"
 #include "web/web_request.h"
 
@@ -18,7 +18,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::AsBytes;
 using testing_support::Fake;
-using testing_support::FakeInternet;
+using testing_support::RecordingInternet;
 using testing_support::T;
 
 constexpr char kDefaultAgentArg[] = R"x("Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)")x";
@@ -27,7 +27,7 @@ constexpr char kOk[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n";
 class WebRequestFake : public testing::Test {
  protected:
   void SetUp() override {
-    Fake() = FakeInternet{};
+    Fake() = RecordingInternet{};
     Fake().rawHeaders = kOk;
   }
 
@@ -156,14 +156,14 @@ TEST_F(WebRequestFake, HandleNotObtainedClosesWhatWasOpenedAndWritesNothing) {
   const std::string request =
       R"(HttpOpenRequestA(h2, "POST", "/", "HTTP/1.1", null, null, 0x80084010, 0))";
   struct Case {
-    bool FakeInternet::*fails;
+    bool RecordingInternet::*fails;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {&FakeInternet::failOpen, {open, "InternetCloseHandle(null)"}},
-      {&FakeInternet::failConnect,
+      {&RecordingInternet::failOpen, {open, "InternetCloseHandle(null)"}},
+      {&RecordingInternet::failConnect,
        {open, connect, "InternetCloseHandle(null)", "InternetCloseHandle(h1)"}},
-      {&FakeInternet::failRequest,
+      {&RecordingInternet::failRequest,
        {open, connect, request, "InternetCloseHandle(null)", "InternetCloseHandle(h2)",
         "InternetCloseHandle(h1)"}},
   };

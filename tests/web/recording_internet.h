@@ -16,7 +16,7 @@
 
 namespace quorvel::testing_support {
 
-struct FakeInternet {
+struct RecordingInternet {
   // What the fake answers.
   bool failOpen = false;
   bool failConnect = false;
@@ -35,7 +35,7 @@ struct FakeInternet {
   int handlesGiven = 0;
 };
 
-// The one fake of the test program; tests reset it with `Fake() = FakeInternet{}`.
-FakeInternet& Fake();
+// The one fake of the test program; tests reset it with `Fake() = RecordingInternet{}`.
+RecordingInternet& Fake();
 
 }  // namespace quorvel::testing_support

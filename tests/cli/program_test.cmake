@@ -3,7 +3,7 @@
 # only, none of the window's (GDI, common controls, shell) and not WinInet, which it binds by
 # name.
 #   cmake -DPROGRAM=<file> -DEMULATOR=<a|b|c or empty> -DOBJDUMP=<objdump> -DWINDOWS=<bool>
-#         -P check_program.cmake
+#         -P program_test.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 set(failures "")
