@@ -36,9 +36,9 @@ namespace {
 std::wstring Wide(std::string_view bytes, UINT codePage) {
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());
-  std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, bytes.data(), size,
-                                                                 nullptr, 0)),
-                    L'\0');
+  std::wstring wide(
+      static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0)),
+      L'\0');
   MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), static_cast<int>(wide.size()));
   return wide;
 }
@@ -243,8 +243,8 @@ std::string WindowDriver::ControlText(int control) const {
 
 std::optional<SeenMessageBox> WindowDriver::Click(int control) {
   std::atomic<bool> clickReturned = false;
-  auto dismissed = std::async(std::launch::async, DismissMessageBox, state_->window,
-                              std::cref(clickReturned));
+  auto dismissed =
+      std::async(std::launch::async, DismissMessageBox, state_->window, std::cref(clickReturned));
   SendMessageW(state_->Control(control), BM_CLICK, 0, 0);  // returns once its message box is gone
   clickReturned = true;
   return dismissed.get();
@@ -258,12 +258,10 @@ void WindowDriver::Type(int control, std::string_view keys) {
   }
 }
 
-// The focus goes where the dialog manager, which the program's message loop lets handle Tab, sends
-// it: to the next tab stop. The key itself is not sent: from the multi-line result box, Wine's edit
-// control passes Tab to its parent as WM_NEXTDLGCTL, which only a dialog's window procedure acts on.
-void WindowDriver::PressTab() {
-  SetFocus(GetNextDlgTabItem(state_->window, GetFocus(), FALSE));
-}
+// The focus goes to the next tab stop, where the dialog manager that the program's message loop
+// lets handle Tab sends it. The key itself is not sent: from the multi-line result box, Wine's
+// edit control passes Tab on as WM_NEXTDLGCTL, which only a dialog's window procedure acts on.
+void WindowDriver::PressTab() { SetFocus(GetNextDlgTabItem(state_->window, GetFocus(), FALSE)); }
 
 int WindowDriver::FocusedControl() const {
   HWND focus = GetFocus();

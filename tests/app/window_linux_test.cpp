@@ -27,7 +27,8 @@ TEST_F(MainWindowOnLinux, HasTheClientAreaOfThe560By366WindowsFrameAndTheIconInT
 TEST_F(MainWindowOnLinux, EachGroupBoxLiesBehindItsBox) {
   ASSERT_TRUE(window_.Open());
   const QObjectList& children = window_.NativeWindow()->children();
-  for (const auto& [frame, box] : {std::pair{kShareFrame, kShareBox}, std::pair{kResultFrame, kResultBox}}) {
+  for (const auto& [frame, box] :
+       {std::pair{kShareFrame, kShareBox}, std::pair{kResultFrame, kResultBox}}) {
     SCOPED_TRACE(MainWindowDescription().controls[frame].id);
     EXPECT_LT(children.indexOf(window_.NativeControl(frame)),
               children.indexOf(window_.NativeControl(box)));

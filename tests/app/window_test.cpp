@@ -130,12 +130,12 @@ TEST_F(MainWindow, WhatTheUserTypesReachesTheProgramInCodePage936) {
     int control;
     Box box;
     std::string keys;  // "\n" is Enter
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
       {"Chinese", kShareBox, Box::kShare, "typed 分", "typed \xB7\xD6"},
       {"a long line stays whole", kShareBox, Box::kShare, std::string(2000, 'x'),
-       nullptr},
+       std::string(2000, 'x')},
       {"Enter breaks the line in the result box", kResultBox, Box::kResult, "one\n二",
        "one\r\n\xB6\xFE"},
   };
@@ -143,7 +143,7 @@ TEST_F(MainWindow, WhatTheUserTypesReachesTheProgramInCodePage936) {
     SCOPED_TRACE(c.name);
     SetBoxText(c.box, Text());
     window_.Type(c.control, c.keys);
-    EXPECT_EQ(GetBoxText(c.box), T(c.expected != nullptr ? c.expected : c.keys));
+    EXPECT_EQ(GetBoxText(c.box), T(c.expected));
   }
 }
 
@@ -207,8 +207,8 @@ TEST_F(MainWindow, TakesAShareAddressFromTheClipboardAtStart) {
     EXPECT_EQ(window_.ControlText(kShareBox), c.shareBox);
     // Reading left the clipboard alone.
     const std::optional<std::string> text = window_.ClipboardText();
-    EXPECT_EQ(text, c.holds == Holds::kText ? std::optional<std::string>(c.clipboard)
-                                            : std::nullopt);
+    EXPECT_EQ(text,
+              c.holds == Holds::kText ? std::optional<std::string>(c.clipboard) : std::nullopt);
   }
 }
 
