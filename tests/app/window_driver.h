@@ -57,7 +57,7 @@ struct SeenControl {
   std::string text;  // a group box's label, a button's caption, an edit box's contents
   bool visible = false, enabled = false;
   bool tabStop = false;        // Tab stops at it
-  bool defaultButton = false;  // a push button that Enter presses wherever the focus is
+  bool defaultButton = false;  // a push button that Enter presses
 };
 
 // How an edit box treats its text.
