@@ -1,0 +1,309 @@
+// The main window as the user meets it, alike on both platforms: its look, its controls, the
+// boxes' texts in code page 936, the share address taken from the clipboard at start and what the
+// three buttons do. Each platform's window driver (window_driver.h) clicks, types and reads; the
+// checks that exist on one platform only are in window_windows_test.cpp and window_linux_test.cpp.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/boxes.h"
+#include "app/resolve_button.h"
+#include "support/fake_share_service.h"
+#include "support/text_printing.h"
+#include "window_driver.h"
+
+namespace quorvel::testing_support {
+namespace {
+
+using platform::ControlKind;
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+class MainWindow : public WindowTest {};
+
+// What the shell is asked to open for a web address: Windows hands the result box's text over as
+// it stands, backslashes and all (its browsers read them as slashes); the Linux desktop's browser
+// gets the address with slashes in its path.
+struct ShellTarget {
+  const char* onWindows;
+  const char* onLinux;
+
+  std::string Here() const {
+#ifdef _WIN32
+    return onWindows;
+#else
+    return onLinux;
+#endif
+  }
+};
+
+TEST_F(MainWindow, RunsInTheProgramsFolder) {
+  EXPECT_EQ(std::filesystem::current_path(), WindowDriver::ProgramFolder());
+}
+
+TEST_F(MainWindow, IsAFixedWindowWithACloseBoxOnlyCentredOnThePrimaryScreen) {
+  ASSERT_TRUE(window_.Open());
+  const SeenWindow window = window_.Window();
+  EXPECT_EQ(window.caption, "Quorvel 2017/05/15 By Dathmere");
+  EXPECT_TRUE(window.visible);
+  // The outer frame is 560 x 366.
+  EXPECT_EQ(window.left, (window.screenWidth - 560) / 2);
+  EXPECT_EQ(window.top, (window.screenHeight - 366) / 2);
+  EXPECT_TRUE(window.fixedSize);
+  EXPECT_TRUE(window.closeBox);
+  EXPECT_FALSE(window.minimizeBox);
+  EXPECT_FALSE(window.maximizeBox);
+}
+
+TEST_F(MainWindow, HasTheSevenControlsAtTheirPlacesWithTheirTexts) {
+  ASSERT_TRUE(window_.Open());
+  struct Expected {
+    int control;
+    ControlKind kind;
+    Place place;
+    const char* text;
+    bool tabStop;
+  };
+  const Expected controls[] = {
+      {kShareFrame, ControlKind::kGroupBox, {5, 5, 545, 60}, "分享地址", false},
+      {kShareBox, ControlKind::kEditBox, {12, 24, 532, 30}, "", true},
+      {kResultFrame, ControlKind::kGroupBox, {5, 72, 545, 224}, "获取结果", false},
+      {kResultBox, ControlKind::kEditBox, {12, 88, 532, 200}, "", true},
+      {kResolveButton, ControlKind::kPushButton, {56, 304, 128, 30}, "获取下载地址", true},
+      {kCopyButton, ControlKind::kPushButton, {204, 304, 128, 30}, "复制地址到剪切板", true},
+      {kBrowserButton, ControlKind::kPushButton, {352, 304, 128, 30}, "使用浏览器下载", true},
+  };
+  for (const Expected& expected : controls) {
+    SCOPED_TRACE(MainWindowDescription().controls[expected.control].id);
+    const SeenControl control = window_.Control(expected.control);
+    EXPECT_EQ(control.kind, expected.kind);
+    EXPECT_EQ(control.place, expected.place);
+    EXPECT_EQ(control.text, expected.text);
+    EXPECT_TRUE(control.visible);
+    EXPECT_TRUE(control.enabled);
+    EXPECT_EQ(control.tabStop, expected.tabStop);
+    EXPECT_FALSE(control.defaultButton);  // Enter presses no button
+  }
+}
+
+TEST_F(MainWindow, TheShareBoxIsOneCentredLineAndTheResultBoxWrapsWithAVerticalBarOnly) {
+  ASSERT_TRUE(window_.Open());
+  struct Expected {
+    int control;
+    SeenEditBox box;
+  };
+  const Expected boxes[] = {
+      {kShareBox, {.multiLine = false, .centred = true, .scrollsSideways = true}},
+      {kResultBox, {.multiLine = true, .centred = false, .verticalBar = true}},
+  };
+  for (const auto& [control, expected] : boxes) {
+    SCOPED_TRACE(MainWindowDescription().controls[control].id);
+    const SeenEditBox box = window_.EditBox(control);
+    EXPECT_EQ(box.multiLine, expected.multiLine);
+    EXPECT_EQ(box.centred, expected.centred);
+    EXPECT_EQ(box.scrollsSideways, expected.scrollsSideways);
+    EXPECT_EQ(box.verticalBar, expected.verticalBar);
+    EXPECT_EQ(box.horizontalBar, expected.horizontalBar);
+    EXPECT_FALSE(box.readOnly);
+    EXPECT_FALSE(box.hidesText);
+  }
+}
+
+TEST_F(MainWindow, TabGoesThroughTheBoxesAndThenTheButtons) {
+  ASSERT_TRUE(window_.Open());
+  EXPECT_EQ(window_.FocusedControl(), kShareBox);
+  window_.Type(kResultBox, "typed");
+  for (int next : {kResolveButton, kCopyButton, kBrowserButton, kShareBox, kResultBox}) {
+    window_.PressTab();
+    EXPECT_EQ(window_.FocusedControl(), next);
+  }
+  EXPECT_EQ(window_.ControlText(kResultBox), "typed");  // Tab inserts nothing
+}
+
+TEST_F(MainWindow, WhatTheUserTypesReachesTheProgramInCodePage936) {
+  ASSERT_TRUE(window_.Open());
+  struct Case {
+    const char* name;
+    int control;
+    Box box;
+    std::string keys;  // "\n" is Enter
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Chinese", kShareBox, Box::kShare, "typed 分", "typed \xB7\xD6"},
+      {"a long line stays whole", kShareBox, Box::kShare, std::string(2000, 'x'),
+       std::string(2000, 'x')},
+      {"Enter breaks the line in the result box", kResultBox, Box::kResult, "one\n二",
+       "one\r\n\xB6\xFE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBoxText(c.box, Text());
+    window_.Type(c.control, c.keys);
+    EXPECT_EQ(GetBoxText(c.box), T(c.expected));
+  }
+}
+
+TEST_F(MainWindow, BoxTextsShowAsTheSameCharactersAndComeBackAlike) {
+  ASSERT_TRUE(window_.Open());
+  struct Case {
+    const char* name;
+    Box box;
+    int control;
+    const char* text;   // code page 936, as the program sets and reads it
+    const char* shown;  // what the box shows
+  };
+  // In this order, so that each box is emptied after it held text.
+  const Case cases[] = {
+      {"lines in the result box", Box::kResult, kResultBox,
+       "\xBD\xE2\xCE\xF6\xCA\xA7\xB0\xDC\xA3\xBA\r\nline 2\r\n", "解析失败：\r\nline 2\r\n"},
+      {"a line break stays in the one-line share box", Box::kShare, kShareBox, "a\r\nb", "a\r\nb"},
+      {"empty share box", Box::kShare, kShareBox, "", ""},
+      {"empty result box", Box::kResult, kResultBox, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBoxText(c.box, T(c.text));
+    EXPECT_EQ(window_.ControlText(c.control), c.shown);
+    EXPECT_EQ(GetBoxText(c.box), T(c.text));
+  }
+}
+
+TEST_F(MainWindow, TakesAShareAddressFromTheClipboardAtStart) {
+  enum class Holds { kNothing, kText, kPicture };
+  struct Case {
+    const char* name;
+    Holds holds;
+    const char* clipboard;
+    const char* shareBox;
+  };
+  const Case cases[] = {
+      {"the share host alone", Holds::kText, "http://pan.baidu.com/", "http://pan.baidu.com/"},
+      {"lines, kept whole", Holds::kText, "http://pan.baidu.com/s/1x\r\n分\r\n",
+       "http://pan.baidu.com/s/1x\r\n分\r\n"},
+      {"https", Holds::kText, "https://pan.baidu.com/s/1x", ""},
+      {"capitals", Holds::kText, "HTTP://PAN.BAIDU.COM/s/1x", ""},
+      {"a space first", Holds::kText, " http://pan.baidu.com/s/1x", ""},
+      {"nothing", Holds::kNothing, nullptr, ""},
+      {"only a picture", Holds::kPicture, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    switch (c.holds) {
+      case Holds::kNothing:
+        window_.EmptyClipboard();
+        break;
+      case Holds::kText:
+        window_.PutTextOnClipboard(c.clipboard);
+        break;
+      case Holds::kPicture:
+        window_.PutPictureOnClipboard();
+        break;
+    }
+    ASSERT_TRUE(window_.Open());
+    EXPECT_EQ(window_.ControlText(kShareBox), c.shareBox);
+    // Reading left the clipboard alone.
+    const std::optional<std::string> text = window_.ClipboardText();
+    EXPECT_EQ(text,
+              c.holds == Holds::kText ? std::optional<std::string>(c.clipboard) : std::nullopt);
+  }
+}
+
+TEST_F(MainWindow, CopyPutsTheResultBoxOnTheClipboardAndSaysSoInAModalBox) {
+  ASSERT_TRUE(window_.Open());
+  window_.Type(kResultBox, "http:\\\\d.pcs.baidu.com\\file\\a?fid=1\n第二行");
+  const std::string typed = "http:\\\\d.pcs.baidu.com\\file\\a?fid=1\r\n第二行";
+  for (const char* click : {"first click", "second click"}) {
+    SCOPED_TRACE(click);
+    window_.PutTextOnClipboard("old");
+    const std::optional<SeenMessageBox> box = window_.Click(kCopyButton);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, "复制成功！");
+    EXPECT_EQ(box->caption, "友情提示");
+    EXPECT_EQ(box->buttons, 1);
+    EXPECT_TRUE(box->okButton);
+    EXPECT_FALSE(box->icon);
+    EXPECT_FALSE(box->ownedByAWindow);
+    EXPECT_TRUE(box->blocksTheMainWindow);
+    EXPECT_EQ(window_.ClipboardText(), typed);
+    EXPECT_TRUE(window_.TakesInput());
+    EXPECT_EQ(window_.ControlText(kResultBox), typed);
+  }
+}
+
+TEST_F(MainWindow, CopyOfAnEmptyResultBoxDoesNothing) {
+  ASSERT_TRUE(window_.Open());
+  window_.PutTextOnClipboard("old");
+  EXPECT_FALSE(window_.Click(kCopyButton).has_value()) << "a message box came up";
+  EXPECT_EQ(window_.ClipboardText(), "old");
+}
+
+TEST_F(MainWindow, TheBrowserButtonOpensOnlyWebAddresses) {
+  ASSERT_TRUE(window_.Open());
+  struct Case {
+    const char* name;
+    const char* resultBox;
+    std::optional<ShellTarget> opened;
+  };
+  const Case cases[] = {
+      {"web address with backslashes", "http:\\\\d.pcs.baidu.com\\file\\a.zip?fid=1\\2&x=y",
+       ShellTarget{"http:\\\\d.pcs.baidu.com\\file\\a.zip?fid=1\\2&x=y",
+                   "http://d.pcs.baidu.com/file/a.zip?fid=1%5C2&x=y"}},
+      {"capitals", "HTTPS://host/x", ShellTarget{"HTTPS://host/x", "https://host/x"}},
+      {"empty", "", std::nullopt},
+      {"file address", "file:///etc/passwd", std::nullopt},
+      {"Linux program", "/usr/bin/xterm", std::nullopt},
+      {"Windows program", "C:\\Windows\\notepad.exe", std::nullopt},
+      {"network path", "\\\\server\\share", std::nullopt},
+  };
+  std::size_t openedBefore = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetBoxText(Box::kResult, T(c.resultBox));
+    window_.Click(kBrowserButton);
+    const std::vector<std::string> opened = window_.ShellOpened();
+    ASSERT_EQ(opened.size(), openedBefore + (c.opened ? 1 : 0));
+    if (c.opened) {
+      EXPECT_EQ(opened.back(), c.opened->Here());
+    }
+    openedBefore = opened.size();
+  }
+}
+
+TEST_F(MainWindow, EachButtonRunsTheHandlerItsCallerGave) {
+  std::vector<std::string> clicks;
+  ASSERT_TRUE(window_.Open({.resolve = [&] { clicks.push_back("resolve"); },
+                            .copy = [&] { clicks.push_back("copy"); },
+                            .openInBrowser = [&] { clicks.push_back("browser"); }}));
+  for (int control : {kResolveButton, kBrowserButton, kCopyButton, kShareFrame}) {
+    window_.Click(control);
+  }
+  EXPECT_THAT(clicks, ElementsAre("resolve", "browser", "copy"));
+}
+
+TEST_F(MainWindow, TheResolveButtonShowsTheDownloadAddressOrWhyNot) {
+  FakeShareService service;
+  service.SetAnswer(
+      R"({"errno":0,"request_id":1,"list":[{"fs_id":123456789012345,"dlink":"http:\/\/d.pcs.test\/file\/a?fid=1","server_filename":"a.txt","size":1024000,"md5":"m","isdir":0}]})");
+  ResolverState state;
+  ASSERT_TRUE(window_.Open({.resolve = [&] { ResolveShareLink(state, Text(service.ApiHost())); },
+                            .copy = CopyResult,
+                            .openInBrowser = OpenResultInBrowser}));
+  window_.Type(kShareBox, service.ShareUrl());
+  window_.Click(kResolveButton);
+  EXPECT_EQ(window_.ControlText(kResultBox), R"(http:\\d.pcs.test\file\a?fid=1)");
+  window_.Click(kBrowserButton);
+  const ShellTarget address{R"(http:\\d.pcs.test\file\a?fid=1)", "http://d.pcs.test/file/a?fid=1"};
+  EXPECT_THAT(window_.ShellOpened(), ElementsAre(address.Here()));
+
+  service.SetAnswer(R"({"errno":-9,"request_id":2})");
+  window_.Click(kResolveButton);
+  EXPECT_EQ(GetBoxText(Box::kResult), ResolveFailureMessage());
+  EXPECT_THAT(window_.ControlText(kResultBox), StartsWith("解析失败："));
+}
+
+}  // namespace
+}  // namespace quorvel::testing_support
