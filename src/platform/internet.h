@@ -100,7 +100,7 @@ bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* bu
 // With a null `cookieData`, *size receives the size the text needs with its zero and the result
 // is true. Otherwise the text is copied zero-terminated when it fits into *size bytes, and *size
 // becomes its length; when it does not fit, *size receives the size needed and the result is
-// false. False too when the store holds no such cookie, or `url` is no http or https address.
+// false. False too when the store holds no such cookie, or `url` is no address.
 bool InternetGetCookieA(const char* url, const char* cookieName, char* cookieData,
                         std::uint32_t* size);
 

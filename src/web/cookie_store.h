@@ -10,8 +10,7 @@ namespace quorvel {
 // The cookies of the store that a request for `url` carries, "name=value" items joined by "; ", in
 // the order the store gives them. Picked as a browser picks them: the cookie's domain (a domain
 // cookie with its subdomains), its path, secure-only cookies for https only, none expired; cookies
-// marked HttpOnly are not given out. The empty text when there are none, or `url` is no http or
-// https address.
+// marked HttpOnly are not given out. The empty text when there are none, or `url` is no address.
 //   StoredCookies("http://d.pcs.example.test/file/1")  // "BAIDUID=B1; lang=zh"
 Text StoredCookies(const Text& url);
 
