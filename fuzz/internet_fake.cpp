@@ -176,4 +176,12 @@ bool InternetCloseHandle(HINTERNET handle) {
   return true;
 }
 
+// The fuzzed exchanges set no cookies that a request could read back: the store is empty.
+bool InternetGetCookieA(const char* url, const char* cookieName, char* /*cookieData*/,
+                        std::uint32_t* size) {
+  FUZZ_CHECK(url != nullptr && cookieName == nullptr && size != nullptr);
+  *size = 0;
+  return false;
+}
+
 }  // namespace quorvel::platform

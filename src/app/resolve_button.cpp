@@ -1,11 +1,18 @@
 #include "app/resolve_button.h"
 
 #include "app/boxes.h"
+#include "resolver/extraction_code.h"
 
 namespace quorvel {
 
 void ResolveShareLink(ResolverState& state, const Text& apiHost) {
-  const ResolvedShare share = ResolveShare(GetBoxText(Box::kShare), apiHost);
+  // A share text that carries an extraction code is unlocked first; any other text is the
+  // address, used as it stands.
+  const Text shareText = GetBoxText(Box::kShare);
+  const ShareText given = ReadShareText(shareText);
+  const ResolvedShare share = given.code.empty()
+                                  ? ResolveShare(shareText, apiHost)
+                                  : ResolveShareWithCode(given.address, given.code, apiHost);
   state.sharePage = share.page;
   SetBoxText(Box::kResult, state.sharePage);
   if (!share.accepted) {

@@ -14,7 +14,8 @@ struct ResolverState {
 };
 
 // The resolve button's handler. Reads the share box, resolves it against the endpoint on
-// `apiHost`, shows the converted share page in the result box and then replaces it with the
+// `apiHost` (a share text with an extraction code, in the address or after 提取码 or 密码, is
+// unlocked with it first; any other text is used as the address unchanged), shows the converted share page in the result box and then replaces it with the
 // download address, or with the failure message when the endpoint did not answer "0". Updates
 // `state.sharePage` on every run and `state.resolvedAddress` only when the endpoint answered "0".
 void ResolveShareLink(ResolverState& state, const Text& apiHost = kApiHost);

@@ -14,6 +14,7 @@
 #include "cli/code_pages.h"
 #include "cli/md5.h"
 #include "cli/options.h"
+#include "resolver/extraction_code.h"
 #include "platform/codepage.h"
 
 namespace quorvel::cli {
@@ -28,12 +29,16 @@ constexpr auto kPollInterval = std::chrono::milliseconds(500);
 constexpr char kHelp[] =
     R"(Usage: quorvel-cli [options] [SHARE-URL ...]
 Turns the address of each share page into the shared file's name, size, md5 and direct download
-address. Without a SHARE-URL the addresses are read from standard input, one a line.
+address. Without a SHARE-URL the addresses are read from standard input, one a line. A share
+protected by an extraction code is given with it: the address followed by ?pwd=CODE, the text
+that the service's "copy link" button makes (the address, then 提取码 and the code), or --code.
 
   --json                one JSON object per share and line, in UTF-8
   --aria2 RPC-URL       hand each download to the aria2 listening at RPC-URL,
                         such as http://127.0.0.1:6800/jsonrpc
   --aria2-secret TOKEN  aria2's rpc-secret
+  --code CODE           the extraction code of shares given without one (four
+                        letters or digits); a code in the share's text wins
   --dir DIR             the folder aria2 saves into (default: aria2's own)
   --wait                follow each download to its end and check the saved file's md5
   --help                show this help
@@ -156,7 +161,10 @@ class Program {
   bool Process(std::string_view address, unsigned codePage) {
     Outcome outcome{.share = Utf8FromCodePage(address, codePage)};
     const Text share = LocalFromCodePage(address, codePage);
-    outcome.resolved = ResolveShare(share, apiHost_);
+    // The share's own text may carry its extraction code; --code stands in for a missing one.
+    ShareText given = ReadShareText(share);
+    if (given.code.empty()) given.code = Text(options_.code);
+    outcome.resolved = ResolveShareWithCode(given.address, given.code, apiHost_);
     outcome.error = FailureReason(outcome.resolved);
     if (outcome.error.empty()) {
       if (!options_.json) PrintShare(outcome.resolved);
@@ -309,6 +317,17 @@ std::string FailureReason(const ResolvedShare& share) {
                  : "the service refused: error number " + Utf8(share.errorNumber);
     case ResolveFailure::kNoLink:
       return "the service gave no download link";
+    case ResolveFailure::kNeedsCode:
+      return "the share needs an extraction code";
+    case ResolveFailure::kWrongCode:
+      return "wrong extraction code";
+    case ResolveFailure::kCaptcha:
+      return "the service wants a captcha after too many tries; wait and try again later";
+    case ResolveFailure::kCodeRefused:
+      return share.errorNumber.empty()
+                 ? "the service did not check the extraction code"
+                 : "the service refused the extraction code: error number " +
+                       Utf8(share.errorNumber);
   }
   return "the share could not be resolved";
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "resolver/extraction_code.h"
+
 namespace quorvel::cli {
 
 ParsedOptions ParseOptions(std::span<const std::string> args) {
@@ -39,7 +41,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     }
 
     std::string value;
-    if (name != "--aria2" && name != "--aria2-secret" && name != "--dir") {
+    if (name != "--aria2" && name != "--aria2-secret" && name != "--dir" && name != "--code") {
       return fail("unknown option '" + name + "'");
     }
     if (inlineValue) {
@@ -52,6 +54,11 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       options.aria2 = std::move(value);
     } else if (name == "--aria2-secret") {
       options.aria2Secret = std::move(value);
+    } else if (name == "--code") {
+      if (!IsExtractionCode(Text(value))) {
+        return fail("option '--code' needs four letters or digits");
+      }
+      options.code = std::move(value);
     } else {
       options.dir = std::move(value);
     }

@@ -16,6 +16,7 @@ struct Options {
   std::optional<std::string> aria2{};  // --aria2: aria2's JSON-RPC address
   std::string aria2Secret{};           // --aria2-secret
   std::string dir{};                   // --dir
+  std::string code{};                  // --code: the extraction code of shares given without one
   bool wait = false;
   std::vector<std::string> shares{};  // the SHARE-URL arguments, in order
 };
@@ -29,8 +30,8 @@ struct ParsedOptions {
 // Reads the arguments that follow the program's name. An option's value is either the next
 // argument ("--dir /tmp") or follows an "=" ("--dir=/tmp"); "--" ends the options, and every
 // argument after it is a share. The last of a repeated option counts. Unknown options, a missing
-// or empty value, a value given to an option without one, and --aria2-secret, --dir or --wait
-// without --aria2 are errors.
+// or empty value, a value given to an option without one, a --code that is not four ASCII letters
+// or digits, and --aria2-secret, --dir or --wait without --aria2 are errors.
 ParsedOptions ParseOptions(std::span<const std::string> args);
 
 }  // namespace quorvel::cli

@@ -93,6 +93,17 @@ bool InternetCloseHandle(HINTERNET handle);
 bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* buffer,
                         std::uint32_t bufferLength);
 
+// The cookies of the process's store that a request for `url` (an http or https address) would
+// carry: "name=value" items joined by "; ", as a browser matches them to the address (the cookie's
+// domain, with its subdomains for a domain cookie; its path; secure-only cookies for https only;
+// expired ones never). Cookies marked HttpOnly are not given out. `cookieName` must be null.
+// With a null `cookieData`, *size receives the size the text needs with its zero and the result
+// is true. Otherwise the text is copied zero-terminated when it fits into *size bytes, and *size
+// becomes its length; when it does not fit, *size receives the size needed and the result is
+// false. False too when the store holds no such cookie, or `url` is no address.
+bool InternetGetCookieA(const char* url, const char* cookieName, char* cookieData,
+                        std::uint32_t* size);
+
 // How long one request may keep its caller waiting, in milliseconds.
 struct RequestTimeLimits {
   std::uint32_t connect;  // to make the connection

@@ -1,8 +1,10 @@
 #include "resolver/resolve.h"
 
 #include <optional>
+#include <utility>
 
 #include "resolver/codepage.h"
+#include "resolver/extraction_code.h"
 #include "resolver/unescape.h"
 #include "textkit/markers.h"
 #include "textkit/number.h"
@@ -50,10 +52,13 @@ std::int64_t SizeInBytes(const Text& size) {
 
 Text UsableAddress(const Text& shown) { return ReplaceText(shown, "\\", "/"); }
 
-ResolvedShare ResolveShare(const Text& shareAddress, const Text& apiHost) {
+namespace {
+
+// Everything from the share page on: its values, the endpoint's request and its answer. The page
+// is in code page 936; `extraKey` goes at the end of the request (empty for none).
+ResolvedShare ResolvePage(Text page936, const Text& apiHost, const Text& extraKey) {
   ResolvedShare share;
-  // The share page, as UTF-8 from the service, searched in code page 936 like every other text.
-  share.page = Utf8ToLocal(FetchText(shareAddress));
+  share.page = std::move(page936);
 
   // The six values the endpoint wants, as the page's script data spells them. A missing one is
   // empty and the request still goes out: the endpoint then says what is wrong.
@@ -80,6 +85,7 @@ ResolvedShare ResolveShare(const Text& shareAddress, const Text& apiHost) {
       shareid,
       "&product=share&uk=",
       uk,
+      extraKey,
   });
   // The answer is ASCII JSON and is searched as it arrives.
   const Text answer = FetchText(request);
@@ -108,6 +114,44 @@ ResolvedShare ResolveShare(const Text& shareAddress, const Text& apiHost) {
       ReplaceMany(TextBetween(answer, "dlink\":\"", "\","), std::nullopt, 0, false, "/", "");
   if (share.address.empty()) share.failure = ResolveFailure::kNoLink;
   return share;
+}
+
+ResolvedShare Failed(ResolveFailure failure, Text errorNumber = Text()) {
+  ResolvedShare share;
+  share.failure = failure;
+  share.errorNumber = std::move(errorNumber);
+  return share;
+}
+
+}  // namespace
+
+ResolvedShare ResolveShare(const Text& shareAddress, const Text& apiHost) {
+  // The share page, as UTF-8 from the service, searched in code page 936 like every other text.
+  return ResolvePage(Utf8ToLocal(FetchText(shareAddress)), apiHost, Text());
+}
+
+ResolvedShare ResolveShareWithCode(const Text& shareAddress, const Text& code,
+                                   const Text& apiHost) {
+  SharePageFetch fetched = FetchSharePage(shareAddress);
+  if (fetched.locked) {
+    if (code.empty()) return Failed(ResolveFailure::kNeedsCode);
+    const CodeVerdict verdict = VerifyExtractionCode(shareAddress, code);
+    switch (verdict.check) {
+      case CodeCheck::kAccepted:
+        break;
+      case CodeCheck::kWrong:
+        return Failed(ResolveFailure::kWrongCode, verdict.errorNumber);
+      case CodeCheck::kCaptcha:
+        return Failed(ResolveFailure::kCaptcha, verdict.errorNumber);
+      case CodeCheck::kRefused:
+      case CodeCheck::kNoAnswer:
+        return Failed(ResolveFailure::kCodeRefused, verdict.errorNumber);
+    }
+    // With the unlocking cookie in the store, the address gives the share page.
+    fetched.page = FetchText(shareAddress);
+  }
+  const Text extraKey = code.empty() ? Text() : ExtraKey(shareAddress);
+  return ResolvePage(Utf8ToLocal(fetched.page), apiHost, extraKey);
 }
 
 }  // namespace quorvel

@@ -20,6 +20,11 @@ enum class ResolveFailure {
   kNoAnswer,       // the endpoint could not be reached, or answered with nothing
   kEndpointError,  // the endpoint answered with an error number other than "0"
   kNoLink,         // the error number was "0" but the answer holds no download link
+  // Shares protected by an extraction code:
+  kNeedsCode,    // the share wants a code and none was given
+  kWrongCode,    // the service said the code is not the share's
+  kCaptcha,      // the service wants a captcha after too many tries
+  kCodeRefused,  // the service refused the code otherwise (`errorNumber` says how), or gave no answer
 };
 
 // What one resolve found. The request to the endpoint goes out even when the page or its values
@@ -41,6 +46,15 @@ struct ResolvedShare {
 // Fetches the page at `shareAddress` (used as it is), cuts its six values, asks the endpoint on
 // `apiHost` and reads its answer.
 ResolvedShare ResolveShare(const Text& shareAddress, const Text& apiHost = kApiHost);
+
+// As ResolveShare, for a share that may be protected by an extraction code (resolver/
+// extraction_code.h). The page's redirects are followed one at a time; when they lead to the page
+// that asks for the code, `code` is checked with the service and the page fetched again. With a
+// code, the endpoint's request carries the unlocked share's key "extra" after "uk". A protected
+// share fails with kNeedsCode without a code, and with kWrongCode, kCaptcha or kCodeRefused when
+// the service did not take it; `page` is then empty and no request goes to the endpoint.
+ResolvedShare ResolveShareWithCode(const Text& shareAddress, const Text& code,
+                                   const Text& apiHost = kApiHost);
 
 // A plain GET of `url` with the default headers, the platform's cookie handling, redirects
 // followed and a direct connection; the body up to its first zero byte. The empty text when

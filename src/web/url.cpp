@@ -1,5 +1,8 @@
 #include "web/url.h"
 
+#include <string>
+#include <string_view>
+
 #include "textkit/markers.h"
 #include "textkit/number.h"
 
@@ -70,6 +73,55 @@ Text UrlPath(const Text& url) {
   const int slash = FindText(url, "/", HostStart(url));
   if (slash == -1) return "/";
   return TextRight(url, TextLength(url) - slash + 1);
+}
+
+namespace {
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Text PercentEncode(const Text& text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (const char c : text.view()) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+    if (unreserved) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    }
+  }
+  return Text(std::move(encoded));
+}
+
+Text PercentDecode(const Text& text) {
+  const std::string_view s = text.view();
+  std::string decoded;
+  decoded.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      const int high = HexDigitValue(s[i + 1]);
+      const int low = HexDigitValue(s[i + 2]);
+      if (high != -1 && low != -1 && (high != 0 || low != 0)) {
+        decoded += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    decoded += s[i];
+  }
+  return Text(std::move(decoded));
 }
 
 }  // namespace quorvel

@@ -26,4 +26,15 @@ int UrlPort(const Text& url);
 // "/" when there is none.
 Text UrlPath(const Text& url);
 
+// `text` with every byte other than the unreserved ones (A-Z, a-z, 0-9, "-", "_", ".", "~")
+// written as "%XX" in upper-case hex, as a value in a query is written.
+//   PercentEncode("{\"k\":\"a/b\"}")  // "%7B%22k%22%3A%22a%2Fb%22%7D"
+Text PercentEncode(const Text& text);
+
+// `text` with every "%XX" (two hex digits of either case) replaced by the byte it names. A "%"
+// without two hex digits after it stays, and so does "%00" (a text holds no zero byte); "+" stays
+// "+".
+//   PercentDecode("aB3%2Fx%2B9%3D")  // "aB3/x+9="
+Text PercentDecode(const Text& text);
+
 }  // namespace quorvel

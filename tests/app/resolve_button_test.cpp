@@ -48,8 +48,9 @@ class ResolveButtonTest : public ::testing::Test {
     textsSet.clear();
   }
 
-  void Click(const std::string& shareAddress) {
-    boxes[kShareBox] = Text(shareAddress);
+  void Click(const std::string& shareAddress) { Click(Text(shareAddress)); }
+  void Click(const Text& shareText) {
+    boxes[kShareBox] = shareText;
     textsSet.clear();
     ResolveShareLink(state_, Text(service_.ApiHost()));
   }
@@ -80,7 +81,7 @@ TEST_F(ResolveButtonTest, AFailureShowsTheMessageAndKeepsTheLastAddress) {
 
 TEST_F(ResolveButtonTest, AnEmptyShareBoxEmptiesThePageAndShowsTheMessage) {
   state_.sharePage = "earlier page";
-  Click("");
+  Click(Text());
   EXPECT_EQ(state_.sharePage, Text());
   EXPECT_THAT(textsSet[kResultBox], ElementsAre(Text(), ResolveFailureMessage()));
 }
@@ -90,6 +91,37 @@ TEST_F(ResolveButtonTest, ErrorNumberZeroWithoutALinkEmptiesTheResult) {
   service_.SetAnswer(R"({"errno":0,"request_id":1,"list":[]})");
   Click(service_.ShareUrl());
   EXPECT_EQ(boxes[kResultBox], Text());
+  EXPECT_EQ(state_.resolvedAddress, Text());
+}
+
+// A share protected by an extraction code resolves from each form the share box may hold: the
+// code in the address, or the text the service's "copy link" button makes (in code page 936, as
+// the box holds it).
+TEST_F(ResolveButtonTest, AProtectedShareResolvesWithItsCodeInTheBox) {
+  service_.SetAnswer(kAnswer);
+  const std::string locked = service_.LockedShareUrl();
+  const Text forms[] = {
+      Text(locked + "?pwd=x7k2"),
+      Utf8ToLocal(Text("链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦")),
+      Utf8ToLocal(Text("链接：" + locked + " 提取码：x7k2")),
+      Utf8ToLocal(Text(locked + "\r\n密码:x7k2")),
+  };
+  for (const Text& form : forms) {
+    state_.resolvedAddress = Text();
+    Click(form);
+    EXPECT_EQ(boxes[kResultBox], Text("http:\\\\d.test\\f?x=1")) << form.str();
+    EXPECT_EQ(state_.resolvedAddress, Text("http:\\\\d.test\\f?x=1"));
+  }
+  EXPECT_EQ(service_.ApiTargets(),
+            std::vector<std::string>(std::size(forms), service_.ExpectedLockedApiTarget()));
+}
+
+TEST_F(ResolveButtonTest, AProtectedShareWithoutItsCodeShowsTheMessage) {
+  const std::string locked = service_.LockedShareUrl();
+  for (const Text& text : {Text(locked), Text(locked + "?pwd=aaaa")}) {
+    Click(text);
+    EXPECT_EQ(boxes[kResultBox], ResolveFailureMessage()) << text.str();
+  }
   EXPECT_EQ(state_.resolvedAddress, Text());
 }
 

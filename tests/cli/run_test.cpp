@@ -145,6 +145,48 @@ TEST_F(CliTest, AnyFailedShareMakesTheStatusOneAndTheOthersStillResolve) {
                             ": the share page lacks the values the service needs\n");
 }
 
+// Each way a protected share's code can be given: in the address, in the text the service's
+// "copy link" button makes (as an argument and as a line of standard input), or with --code.
+TEST_F(CliTest, ResolvesAProtectedShareWhereverItsCodeIsGiven) {
+  service_.SetAnswer(kAnswer);
+  const std::string locked = service_.LockedShareUrl();
+  struct Form {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Form forms[] = {
+      {"in the address", {locked + "?pwd=x7k2"}, ""},
+      {"copied text", {"链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦"}, ""},
+      {"copied text, full-width colon", {"链接：" + locked + " 提取码：x7k2"}, ""},
+      {"copied text on standard input", {}, "链接: " + locked + " 提取码: x7k2 复制这段内容\n"},
+      {"--code", {"--code", "x7k2", locked}, ""},
+      {"the text's code wins", {"--code=zzzz", locked + "?pwd=x7k2"}, ""},
+  };
+  for (const Form& form : forms) {
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(Run(form.args, form.input), kExitOk) << form.name << ": " << err_.str();
+    EXPECT_EQ(out_.str(), kBlockUtf8) << form.name;
+  }
+  EXPECT_EQ(service_.ApiTargets(),
+            std::vector<std::string>(std::size(forms), service_.ExpectedLockedApiTarget()));
+}
+
+TEST_F(CliTest, SaysWhatKeptAProtectedShareLocked) {
+  const std::string locked = service_.LockedShareUrl();
+  EXPECT_EQ(Run({locked}), kExitFailed);
+  EXPECT_EQ(Run({"--code", "aaaa", locked, locked, locked, locked}), kExitFailed);
+  EXPECT_EQ(err_.str(), "quorvel-cli: " + locked + ": the share needs an extraction code\n" +
+                            "quorvel-cli: " + locked + ": wrong extraction code\n" +
+                            "quorvel-cli: " + locked + ": wrong extraction code\n" +
+                            "quorvel-cli: " + locked + ": wrong extraction code\n" +
+                            "quorvel-cli: " + locked +
+                            ": the service wants a captcha after too many tries; wait and try "
+                            "again later\n");
+  EXPECT_EQ(out_.str(), "");
+}
+
 struct Failure {
   const char* what;
   const char* answer;
@@ -218,7 +260,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageError{"EmptyValue", {"--aria2="}, "option '--aria2' needs a value"},
         UsageError{"WaitAlone", {"--wait"}, "option '--wait' needs --aria2"},
         UsageError{"DirAlone", {"--dir", "/tmp"}, "option '--dir' needs --aria2"},
-        UsageError{"SecretAlone", {"--aria2-secret=s"}, "option '--aria2-secret' needs --aria2"}),
+        UsageError{"SecretAlone", {"--aria2-secret=s"}, "option '--aria2-secret' needs --aria2"},
+        UsageError{"ShortCode", {"--code", "x7k"}, "option '--code' needs four letters or digits"},
+        UsageError{"CodeOfOtherCharacters", {"--code=x7k!"},
+                   "option '--code' needs four letters or digits"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CliTest, AnOptionAtTheEndWithoutItsValueIsAUsageError) {

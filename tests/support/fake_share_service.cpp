@@ -1,6 +1,8 @@
 #include "support/fake_share_service.h"
 
 #include <atomic>
+#include <cctype>
+#include <string_view>
 #include <utility>
 
 namespace quorvel::testing_support {
@@ -8,7 +10,10 @@ namespace {
 
 constexpr char kSharePath[] = "/s/1aBcDeFgHi";
 constexpr char kPlainPath[] = "/s/plain";
-constexpr char kCookieName[] = "BDCLND";
+constexpr char kLockedPath[] = "/s/1LoCkEd";
+constexpr char kLockedSurl[] = "LoCkEd";
+constexpr char kCookieName[] = "BAIDUID";
+constexpr char kUnlockCookieName[] = "BDCLND";
 
 // A share page as the service serves it: UTF-8, Chinese text, and the values in its script data.
 constexpr char kPageHead[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8">)"
@@ -26,7 +31,37 @@ constexpr char kPlainPage[] =
     R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>页面不存在</title></head>)"
     R"(<body><p>啊哦，你所访问的页面不存在了。</p></body></html>)";
 
+constexpr char kInitPage[] =
+    R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>请输入提取码</title></head>)"
+    R"(<body><form><input id="accessCode"></form></body></html>)";
+
 constexpr char kWrongRequestAnswer[] = R"({"errno":2,"request_id":6140271318474937181})";
+
+// The percent-encoding of a query value (all but A-Z, a-z, 0-9, "-", "_", ".", "~").
+std::string PercentEncoded(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+// Whether `target` is a verify request's, with its keys as the service's own pages send them.
+bool IsVerifyTarget(const std::string& target) {
+  const std::string head = std::string("/share/verify?surl=") + kLockedSurl + "&t=";
+  const std::string tail = "&channel=chunlei&web=1&app_id=250528&bdstoken=&clienttype=0";
+  if (!target.starts_with(head) || !target.ends_with(tail)) return false;
+  const std::string t = target.substr(head.size(), target.size() - head.size() - tail.size());
+  return t.size() >= 13 && t.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::string SharePage(std::size_t size) {
   std::string page = kPageHead;
@@ -50,6 +85,29 @@ FakeShareService::FakeShareService(std::size_t pageSize)
   // Unique across test programs too, since a platform's cookie store may outlive one program.
   std::lock_guard lock(mutex_);
   cookieValue_ += "p" + std::to_string(server_.port());
+  // A value with characters that the service percent-encodes in its cookies.
+  unlockValue_ = "aB3%2Fx%2B9%3D" + cookieValue_;
+}
+
+std::string FakeShareService::LockedShareUrl() const { return server_.Url(kLockedPath); }
+
+std::string FakeShareService::UnlockCookieValue() const {
+  std::lock_guard lock(mutex_);
+  return unlockValue_;
+}
+
+std::string FakeShareService::ExpectedLockedApiTarget() const {
+  // The cookie's value decoded: "aB3/x+9=" and the service's own suffix.
+  const std::string sekey = "aB3/x+9=" + UnlockCookieValue().substr(14);
+  return ExpectedApiTarget() + "&extra=" + PercentEncoded("{\"sekey\":\"" + sekey + "\"}");
+}
+
+std::vector<HttpRequest> FakeShareService::VerifyRequests() const {
+  std::vector<HttpRequest> verifies;
+  for (const HttpRequest& request : server_.Requests()) {
+    if (request.target.starts_with("/share/verify")) verifies.push_back(request);
+  }
+  return verifies;
 }
 
 std::string FakeShareService::ShareUrl() const { return server_.Url(kSharePath); }
@@ -87,20 +145,56 @@ std::vector<std::string> FakeShareService::ApiTargets() const {
   return targets;
 }
 
+HttpResponse FakeShareService::Verify(const HttpRequest& request) {
+  const HeaderFields json = {{"Content-Type", "application/json"}};
+  const std::string referer = request.Header("Referer").value_or("");
+  const bool wellFormed =
+      request.method == "POST" && IsVerifyTarget(request.target) &&
+      referer == "http://" + server_.HostPort() + "/share/init?surl=" + kLockedSurl &&
+      request.Header("Content-Type") == "application/x-www-form-urlencoded" &&
+      request.body.starts_with("pwd=") && request.body.ends_with("&vcode=&vcode_str=") &&
+      request.body.size() == 4 + 4 + 18;
+  if (!wellFormed) return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
+  std::lock_guard lock(mutex_);
+  if (request.body.substr(4, 4) == LockedCode() && wrongCodes_ < 3) {
+    return HttpResponse{
+        .headers = {{"Content-Type", "application/json"},
+                    {"Set-Cookie", std::string(kUnlockCookieName) + "=" + unlockValue_ + "; path=/"}},
+        .body = R"({"errno":0,"err_msg":"","request_id":6140271318474937182})"};
+  }
+  if (++wrongCodes_ > 3) {
+    return HttpResponse{.headers = json, .body = R"({"errno":-62,"request_id":1})"};
+  }
+  return HttpResponse{.headers = json, .body = R"({"errno":-9,"err_msg":"","request_id":1})"};
+}
+
 HttpResponse FakeShareService::Answer(const HttpRequest& request) {
   const std::string cookie = Cookie();
+  const std::string sent = request.Header("Cookie").value_or("");
   const HeaderFields html = {{"Content-Type", "text/html; charset=utf-8"}};
-  if (request.target == kSharePath) {
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  if (request.target == kSharePath ||
+      (path == kLockedPath &&
+       sent.find(std::string(kUnlockCookieName) + "=" + UnlockCookieValue()) != std::string::npos)) {
     HttpResponse page{.headers = html, .body = sharePage_};
-    page.headers.emplace_back("Set-Cookie", cookie + "; path=/; HttpOnly");
+    page.headers.emplace_back("Set-Cookie", cookie + "; path=/");
     return page;
   }
+  if (path == kLockedPath) {
+    return HttpResponse{.status = 302,
+                        .reason = "Found",
+                        .headers = {{"Location", std::string("/share/init?surl=") + kLockedSurl},
+                                    {"Set-Cookie", cookie + "; path=/"}}};
+  }
+  if (path == "/share/init") return HttpResponse{.headers = html, .body = kInitPage};
+  if (path == "/share/verify") return Verify(request);
   if (request.target == kPlainPath) return HttpResponse{.headers = html, .body = kPlainPage};
   if (request.target.starts_with("/api/sharedownload")) {
     const HeaderFields json = {{"Content-Type", "application/json"}};
-    const std::string sent = request.Header("Cookie").value_or("");
     const bool cookieBack = sent.find(cookie) != std::string::npos;
-    if (request.target != ExpectedApiTarget() || !cookieBack) {
+    const bool knownTarget =
+        request.target == ExpectedApiTarget() || request.target == ExpectedLockedApiTarget();
+    if (!knownTarget || !cookieBack) {
       return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
     }
     std::lock_guard lock(mutex_);

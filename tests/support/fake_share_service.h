@@ -10,6 +10,14 @@
 // cookie. The endpoint gives the configured answer only to a request that carries exactly the
 // twelve-key query built from that page's values and sends that cookie back; any other request
 // gets an error answer ({"errno":2,...}), as the real endpoint answers a wrong query.
+//
+// A second share is protected by an extraction code (LockedShareUrl(), LockedCode()), as the
+// service guards one: its address redirects to "/share/init?surl=LoCkEd" until the cookie BDCLND
+// is in the request; "POST /share/verify" with the right code sets that cookie and answers
+// "errno":0, a wrong code answers -9, and after three wrong codes every code gets -62 (a captcha). With the
+// cookie the address gives the share page, and the endpoint answers only a request that carries
+// the extra key of that cookie after the twelve keys (ExpectedLockedApiTarget()). Verify requests
+// that are not exactly as the service's own pages send them get {"errno":2}.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +40,14 @@ class FakeShareService {
   std::string ShareUrl() const;
   // The address of a share page that holds none of the values' markers.
   std::string PlainPageUrl() const;
+  // The address of the share protected by an extraction code, and its code.
+  std::string LockedShareUrl() const;
+  static std::string LockedCode() { return "x7k2"; }
+  // The value of the unlocking cookie (BDCLND) as the service sets it, percent-encoded; its
+  // decoded form is what the endpoint wants as "sekey".
+  std::string UnlockCookieValue() const;
+  // The endpoint's target for the unlocked share: ExpectedApiTarget() and the extra key.
+  std::string ExpectedLockedApiTarget() const;
   // "127.0.0.1:<port>": where the endpoint is.
   std::string ApiHost() const;
 
@@ -47,6 +63,8 @@ class FakeShareService {
   static std::string ExpectedApiTarget();
   // The cookie the share page sets ("name=value"), different for every service.
   std::string Cookie() const;
+  // The verify requests received, in order.
+  std::vector<HttpRequest> VerifyRequests() const;
 
   // Every request received, in order.
   std::vector<HttpRequest> Requests() const { return server_.Requests(); }
@@ -55,11 +73,14 @@ class FakeShareService {
 
  private:
   HttpResponse Answer(const HttpRequest& request);
+  HttpResponse Verify(const HttpRequest& request);
 
   const std::string sharePage_;
   mutable std::mutex mutex_;
   std::string answer_;
   std::string cookieValue_;
+  std::string unlockValue_;
+  int wrongCodes_ = 0;
   std::vector<std::pair<std::string, std::string>> files_;  // path and content
   HttpServer server_;  // last: its thread may call Answer() as soon as it exists
 };

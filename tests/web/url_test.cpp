@@ -81,5 +81,33 @@ TEST(UrlHostTest, ReducesToTheLastLabelsAndKeepsThePort) {
   }
 }
 
+TEST(PercentEncodingTest, EncodesAllButTheUnreservedAndDecodesBack) {
+  struct Case {
+    const char* name;
+    Text plain;
+    Text encoded;
+  };
+  const Case cases[] = {
+      {"unreserved", "aZ09-_.~", "aZ09-_.~"},
+      {"JSON", "{\"sekey\":\"aB3/x+9=\"}", "%7B%22sekey%22%3A%22aB3%2Fx%2B9%3D%22%7D"},
+      {"space and percent", "a b%", "a%20b%25"},
+      {"bytes of 0x80 and above", "\xB2\xE2\xFF", "%B2%E2%FF"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PercentEncode(c.plain), c.encoded) << c.name;
+    EXPECT_EQ(PercentDecode(c.encoded), c.plain) << c.name;
+  }
+}
+
+TEST(PercentEncodingTest, DecodingLeavesWhatIsNoEscape) {
+  EXPECT_EQ(PercentDecode("aB3%2fx%2B9%3d"), Text("aB3/x+9="));  // either case of hex
+  EXPECT_EQ(PercentDecode("a+b"), Text("a+b"));
+  EXPECT_EQ(PercentDecode("%"), Text("%"));
+  EXPECT_EQ(PercentDecode("%4"), Text("%4"));
+  EXPECT_EQ(PercentDecode("%zz%41"), Text("%zzA"));
+  EXPECT_EQ(PercentDecode("a%00b"), Text("a%00b"));  // a text holds no zero byte
+}
+
 }  // namespace
 }  // namespace quorvel

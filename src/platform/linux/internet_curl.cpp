@@ -14,7 +14,8 @@
 //                                   only, unless INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP allows
 //                                   falling back to plain http (a refused one ends the exchange).
 //   INTERNET_FLAG_SECURE            TLS with libcurl's default certificate checks.
-// Cookies live in memory for the life of the process.
+// Cookies live in memory for the life of the process. InternetGetCookieA reads that store,
+// matching its cookies to an address by domain, path, secure-only and expiry.
 //
 // Time limits. The time-outs of InternetSetOptionA end an exchange as in WinInet: a connection
 // not made within the connect time-out, or a wait for the network longer than the send or receive
@@ -29,10 +30,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -503,6 +508,113 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
   return request.answered;
 }
 
+// One cookie of the store, from libcurl's line of it in the cookie-file format:
+// "[#HttpOnly_]domain TAB subdomains-too TAB path TAB secure TAB expiry TAB name TAB value", where a
+// domain cookie's domain is written with a leading dot.
+struct StoredCookie {
+  std::string domain;  // lower case, without a leading dot
+  bool subdomains = false;
+  std::string path;
+  bool secure = false;
+  bool httpOnly = false;
+  long long expiry = 0;  // seconds since 1970; 0 for a cookie of the session
+  std::string name;
+  std::string value;
+};
+
+std::optional<StoredCookie> ParseCookieLine(std::string_view line) {
+  constexpr std::string_view kHttpOnly = "#HttpOnly_";
+  StoredCookie cookie;
+  if (line.starts_with(kHttpOnly)) {
+    cookie.httpOnly = true;
+    line.remove_prefix(kHttpOnly.size());
+  }
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  if (fields.size() != 7) return std::nullopt;
+  std::string_view domain = fields[0];
+  while (domain.starts_with('.')) domain.remove_prefix(1);
+  cookie.domain.assign(domain);
+  for (char& c : cookie.domain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  cookie.subdomains = fields[1] == "TRUE";
+  cookie.path.assign(fields[2]);
+  cookie.secure = fields[3] == "TRUE";
+  cookie.expiry = std::strtoll(std::string(fields[4]).c_str(), nullptr, 10);
+  cookie.name.assign(fields[5]);
+  cookie.value.assign(fields[6]);
+  return cookie;
+}
+
+// Every cookie of the store, expired ones included.
+std::vector<StoredCookie> StoredCookies() {
+  std::vector<StoredCookie> cookies;
+  Transfer reader;
+  if (!reader.ok()) return cookies;
+  curl_easy_setopt(reader.easy(), CURLOPT_SHARE, Curl::Get().cookieStore());
+  curl_easy_setopt(reader.easy(), CURLOPT_COOKIEFILE, "");
+  curl_slist* lines = nullptr;
+  if (curl_easy_getinfo(reader.easy(), CURLINFO_COOKIELIST, &lines) != CURLE_OK) return cookies;
+  for (const curl_slist* line = lines; line != nullptr; line = line->next) {
+    if (auto cookie = ParseCookieLine(line->data)) cookies.push_back(std::move(*cookie));
+  }
+  curl_slist_free_all(lines);
+  return cookies;
+}
+
+// The parts of an address that decide which cookies go with it.
+struct CookieTarget {
+  bool secure = false;
+  std::string host;  // lower case
+  std::string path;  // "/" when the address has none
+};
+
+std::optional<CookieTarget> CookieTargetOf(const char* url) {
+  struct Free {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+  };
+  std::unique_ptr<CURLU, Free> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  const auto part = [&parsed](CURLUPart which) -> std::optional<std::string> {
+    char* text = nullptr;
+    if (curl_url_get(parsed.get(), which, &text, 0) != CURLUE_OK) return std::nullopt;
+    std::string value(text);
+    curl_free(text);
+    return value;
+  };
+  const std::optional<std::string> scheme = part(CURLUPART_SCHEME);
+  std::optional<std::string> host = part(CURLUPART_HOST);
+  if (!scheme || !host || (*scheme != "http" && *scheme != "https")) return std::nullopt;
+  for (char& c : *host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string path = part(CURLUPART_PATH).value_or("/");
+  if (!path.starts_with('/')) path = "/";
+  return CookieTarget{*scheme == "https", std::move(*host), std::move(path)};
+}
+
+// Whether a browser sends `cookie` with a request for `target` (domain and path matching as the
+// cookie rules of the web have them).
+bool CookieGoesTo(const StoredCookie& cookie, const CookieTarget& target, long long now) {
+  if (cookie.httpOnly || cookie.name.empty()) return false;
+  if (cookie.secure && !target.secure) return false;
+  if (cookie.expiry != 0 && cookie.expiry <= now) return false;
+  const bool domainMatches =
+      target.host == cookie.domain ||
+      (cookie.subdomains && target.host.size() > cookie.domain.size() &&
+       target.host.ends_with(cookie.domain) &&
+       target.host[target.host.size() - cookie.domain.size() - 1] == '.');
+  if (!domainMatches) return false;
+  const std::string& path = cookie.path.empty() ? std::string("/") : cookie.path;
+  return target.path == path ||
+         (target.path.starts_with(path) &&
+          (path.ends_with('/') || target.path[path.size()] == '/'));
+}
+
 }  // namespace
 
 HINTERNET InternetOpenA(const char* agent, std::uint32_t accessType, const char* proxy,
@@ -636,6 +748,40 @@ bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* bu
   std::uint32_t* const value = timeOuts != nullptr ? timeOuts->Of(option) : nullptr;
   if (value == nullptr || buffer == nullptr || bufferLength != sizeof *value) return false;
   std::memcpy(value, buffer, sizeof *value);
+  return true;
+}
+
+bool InternetGetCookieA(const char* url, const char* cookieName, char* cookieData,
+                        std::uint32_t* size) {
+  if (url == nullptr || cookieName != nullptr || size == nullptr) return false;
+  const std::optional<CookieTarget> target = CookieTargetOf(url);
+  if (!target) return false;
+  std::vector<StoredCookie> cookies = StoredCookies();
+  const long long now = static_cast<long long>(std::time(nullptr));
+  std::erase_if(cookies, [&](const StoredCookie& cookie) {
+    return !CookieGoesTo(cookie, *target, now);
+  });
+  if (cookies.empty()) return false;
+  // Longer paths first, as browsers send them; the store's order otherwise.
+  std::stable_sort(cookies.begin(), cookies.end(), [](const auto& a, const auto& b) {
+    return a.path.size() > b.path.size();
+  });
+  std::string text;
+  for (const StoredCookie& cookie : cookies) {
+    if (!text.empty()) text += "; ";
+    text += cookie.name + "=" + cookie.value;
+  }
+  const auto needed = static_cast<std::uint32_t>(std::min<std::size_t>(text.size() + 1, 0xFFFFFFFF));
+  if (cookieData == nullptr) {
+    *size = needed;
+    return true;
+  }
+  if (*size < needed) {
+    *size = needed;
+    return false;
+  }
+  std::memcpy(cookieData, text.c_str(), needed);
+  *size = needed - 1;
   return true;
 }
 

@@ -21,6 +21,7 @@ using InternetReadFileFn = BOOL WINAPI(WinInetHandle, LPVOID, DWORD, LPDWORD);
 using HttpQueryInfoAFn = BOOL WINAPI(WinInetHandle, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetCloseHandleFn = BOOL WINAPI(WinInetHandle);
 using InternetSetOptionAFn = BOOL WINAPI(WinInetHandle, DWORD, LPVOID, DWORD);
+using InternetGetCookieAFn = BOOL WINAPI(LPCSTR, LPCSTR, LPSTR, LPDWORD);
 
 template <typename Fn>
 Fn* Bind(const char* function) {
@@ -99,6 +100,15 @@ bool InternetSetOptionA(HINTERNET internet, std::uint32_t option, const void* bu
   static InternetSetOptionAFn* const fn = Bind<InternetSetOptionAFn>("InternetSetOptionA");
   // WinInet only reads the buffer, although its prototype takes a non-const pointer.
   return fn(internet, option, const_cast<void*>(buffer), bufferLength) != FALSE;
+}
+
+bool InternetGetCookieA(const char* url, const char* cookieName, char* cookieData,
+                        std::uint32_t* size) {
+  static InternetGetCookieAFn* const fn = Bind<InternetGetCookieAFn>("InternetGetCookieA");
+  DWORD length = size != nullptr ? *size : 0;
+  const BOOL ok = fn(url, cookieName, cookieData, size != nullptr ? &length : nullptr);
+  if (size != nullptr) *size = length;
+  return ok != FALSE;
 }
 
 }  // namespace quorvel::platform
