@@ -111,6 +111,8 @@ class WindowDriver {
   std::optional<SeenMessageBox> Click(int control);
   // Gives the control the focus and types `keys` into it, "\n" standing for the Enter key.
   void Type(int control, std::string_view keys);
+  // Gives the control the focus and pastes the clipboard's text into it, as Ctrl+V does.
+  void Paste(int control);
   // Presses Tab where the focus is.
   void PressTab();
   // The control that has the keyboard focus; -1 when none of the seven has it.

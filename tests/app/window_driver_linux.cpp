@@ -211,6 +211,12 @@ void WindowDriver::Type(int control, std::string_view keys) {
   }
 }
 
+void WindowDriver::Paste(int control) {
+  QWidget* widget = state_->Control(control);
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
 void WindowDriver::PressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }
 
 int WindowDriver::FocusedControl() const {

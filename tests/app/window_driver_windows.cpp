@@ -258,6 +258,12 @@ void WindowDriver::Type(int control, std::string_view keys) {
   }
 }
 
+void WindowDriver::Paste(int control) {
+  HWND edit = state_->Control(control);
+  SetFocus(edit);
+  SendMessageW(edit, WM_PASTE, 0, 0);
+}
+
 // The focus goes to the next tab stop, where the dialog manager that the program's message loop
 // lets handle Tab sends it. The key itself is not sent: from the multi-line result box, Wine's
 // edit control passes Tab on as WM_NEXTDLGCTL, which only a dialog's window procedure acts on.

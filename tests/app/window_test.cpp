@@ -305,5 +305,50 @@ TEST_F(MainWindow, TheResolveButtonShowsTheDownloadAddressOrWhyNot) {
   EXPECT_THAT(window_.ControlText(kResultBox), StartsWith("解析失败："));
 }
 
+// A share protected by an extraction code resolves from each form the user may type or paste into
+// the share box: the address with its code, or the text the service's "copy link" button makes.
+// A wrong code gets the failure message.
+TEST_F(MainWindow, AProtectedShareResolvesFromTheTextThatCarriesItsCode) {
+  FakeShareService service;
+  service.SetAnswer(
+      R"({"errno":0,"request_id":1,"list":[{"fs_id":123456789012345,"dlink":"http:\/\/d.pcs.test\/file\/a?fid=1","server_filename":"a.txt","size":1024000,"md5":"m","isdir":0}]})");
+  ResolverState state;
+  const ClickHandlers handlers{.resolve = [&] { ResolveShareLink(state, Text(service.ApiHost())); },
+                               .copy = CopyResult,
+                               .openInBrowser = OpenResultInBrowser};
+  const std::string locked = service.LockedShareUrl();
+  struct Form {
+    const char* name;
+    std::string text;
+    bool pasted;
+    const char* result;
+  };
+  // The wrong code first: once the share is unlocked, the session's cookie opens it.
+  const Form forms[] = {
+      {"a wrong code, pasted", "链接: " + locked + " 提取码: aaaa", true, "解析失败："},
+      {"the address with its code, typed", locked + "?pwd=x7k2", false,
+       R"(http:\\d.pcs.test\file\a?fid=1)"},
+      {"the copied text, typed",
+       "链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦", false,
+       R"(http:\\d.pcs.test\file\a?fid=1)"},
+      {"the copied text with full-width colons, pasted", "链接：" + locked + " 提取码：x7k2",
+       true, R"(http:\\d.pcs.test\file\a?fid=1)"},
+  };
+  for (const Form& form : forms) {
+    ASSERT_TRUE(window_.Open(handlers));
+    if (form.pasted) {
+      window_.PutTextOnClipboard(form.text);
+      window_.Paste(kShareBox);
+    } else {
+      window_.Type(kShareBox, form.text);
+    }
+    EXPECT_EQ(window_.ControlText(kShareBox), form.text) << form.name;
+    window_.Click(kResolveButton);
+    EXPECT_THAT(window_.ControlText(kResultBox), StartsWith(form.result)) << form.name;
+  }
+  EXPECT_EQ(service.ApiTargets(),
+            std::vector<std::string>(3, service.ExpectedLockedApiTarget()));
+}
+
 }  // namespace
 }  // namespace quorvel::testing_support
