@@ -1,19 +1,18 @@
 #include "cli/code_pages.h"
 
 #include "platform/codepage.h"
-#include "platform/wide_text.h"
 
 namespace quorvel::cli {
 namespace {
 
 std::string Convert(std::string_view bytes, unsigned from, unsigned to) {
   if (from == to) return std::string(bytes);
-  return platform::TextFromWide(platform::WideFromText(bytes, from), to).str();
+  return platform::Utf16ToCodePage(platform::CodePageToUtf16(bytes, from), to).str();
 }
 
 }  // namespace
 
-Text LocalFromCodePage(std::string_view bytes, unsigned codePage) {
+Text CodePageToLocal(std::string_view bytes, unsigned codePage) {
   return Text(Convert(bytes, codePage, platform::kCodePageGbk));
 }
 
@@ -21,7 +20,7 @@ std::string LocalToCodePage(const Text& text, unsigned codePage) {
   return Convert(text.view(), platform::kCodePageGbk, codePage);
 }
 
-std::string Utf8FromCodePage(std::string_view bytes, unsigned codePage) {
+std::string CodePageToUtf8(std::string_view bytes, unsigned codePage) {
   return Convert(bytes, codePage, platform::kCodePageUtf8);
 }
 

@@ -18,10 +18,10 @@
 #include "app/boxes.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "app/resolve_button.h"
 #include "platform/shell.h"
 #include "platform/ui.h"
-#include "platform/windows/wide_string.h"
-#include "app/resolve_button.h"
+#include "platform/windows/codepage_wstring.h"
 #include "support/fake_share_service.h"
 #include "support/text_printing.h"
 
@@ -35,8 +35,8 @@ void platform::ShellOpen(const Text& target) {
 
 namespace {
 
-using platform::windows::TextFromWide;
-using platform::windows::WideFrom936;
+using platform::windows::TextToWstring;
+using platform::windows::WstringToText;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::T;
@@ -53,11 +53,11 @@ Text TextOf(HWND window) {
   const auto copied =
       SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(copied));
-  return TextFromWide(text);
+  return WstringToText(text);
 }
 
 void SetTextOf(HWND window, const Text& text) {
-  SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WideFrom936(text.view()).c_str()));
+  SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(TextToWstring(text.view()).c_str()));
 }
 
 // The width of an icon's image; 0 for no icon.

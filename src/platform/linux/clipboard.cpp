@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/qt_text.h"
+#include "platform/linux/codepage_qstring.h"
 
 namespace quorvel::platform {
 namespace {
@@ -81,7 +81,7 @@ GlobalHandle GetClipboardData(unsigned format) {
   DropClipboardData();
   QString text = data->text();
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
-  const Text bytes = qt::ToText(text);
+  const Text bytes = qt::QStringToText(text);
   const GlobalHandle memory = GlobalAlloc(kGmemMoveable | kGmemZeroInit, bytes.size() + 1);
   std::memcpy(Find(memory)->bytes.data(), bytes.c_str(), bytes.size());
   State().clipboardData = memory;
@@ -93,7 +93,7 @@ GlobalHandle SetClipboardData(unsigned format, GlobalHandle memory) {
   if (!State().open || format != kCfText || block == nullptr) return GlobalHandle::kNone;
   const std::string_view bytes(reinterpret_cast<const char*>(block->bytes.data()),
                                block->bytes.size());
-  QString text = qt::FromText(Text(bytes).view());  // up to the first zero byte
+  QString text = qt::TextToQString(Text(bytes).view());  // up to the first zero byte
   DesktopClipboard()->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   // The desktop's clipboard keeps its own copy: the block is the clipboard's, and dropped.
   State().blocks.erase(static_cast<std::uintptr_t>(memory));

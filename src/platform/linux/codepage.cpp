@@ -7,8 +7,8 @@
 //   - UTF-8 to UTF-16 is decoded by hand, ASCII eight bytes at a time;
 //   - UTF-16 to GBK looks every unit up in a table of the whole BMP, which iconv itself fills
 //     once per process, so the bytes are exactly iconv's.
-// Utf8ToCodePage does both in one walk over the UTF-8, without the UTF-16 in between, ASCII runs
-// copied as they are.
+// Utf8ToCodePageDirect does both in one walk over the UTF-8, without the UTF-16 in between, ASCII
+// runs copied as they are.
 // GBK to UTF-16 and UTF-16 to UTF-8 go through iconv, each call converting its whole input into a
 // buffer of its own first.
 //
@@ -541,7 +541,7 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
   return size;
 }
 
-std::optional<Text> Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
+std::optional<Text> Utf8ToCodePageDirect(std::string_view utf8, unsigned codePage) {
   const std::optional<Charset> charset = CharsetOf(codePage);
   if (charset != Charset::kGbk) return std::nullopt;
   const GbkTable& table = GbkTable::Get();
