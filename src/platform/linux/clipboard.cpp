@@ -1,6 +1,14 @@
 // The clipboard on Linux: the desktop's clipboard through Qt, with the Windows clipboard's
 // functions and global memory blocks emulated on top of it. CF_TEXT is 8-bit text in code page
 // 936 whose lines end in CR LF; on the desktop's clipboard it is Unicode text with LF.
+//
+// Not done here that the Windows clipboard would do:
+//   - formats other than CF_TEXT: they are neither read nor written;
+//   - delayed rendering: SetClipboardData without a block fails;
+//   - locking out other programs: OpenClipboard fails only while this program has it open;
+//   - a clipboard without a window toolkit: OpenClipboard fails when there is no Qt application;
+//   - real global memory: the blocks are this layer's own, and every one is movable and zeroed,
+//     whatever GlobalAlloc's flags.
 #include "platform/clipboard.h"
 
 #include <QClipboard>

@@ -2,6 +2,13 @@
 // 65001 (UTF-8), 936 (GBK) and 0, the ANSI code page, which is 936 here because the program is
 // made for simplified-Chinese systems.
 //
+// Not done here that kernel32 would do:
+//   - code pages other than 65001, 936 and 0: they fail; and 0 is 936 whatever the locale;
+//   - flags (MB_ERR_INVALID_CHARS, WC_NO_BEST_FIT_CHARS and the others): any flag fails;
+//   - best fit: a character GBK lacks always becomes the default character, where kernel32,
+//     unless told WC_NO_BEST_FIT_CHARS, writes a look-alike for some of them;
+//   - kernel32's own table of 936: the bytes are those of iconv's CP936.
+//
 // The two directions a share page takes are done here directly, since iconv handles one character
 // at a time through a chain of conversion steps and a page is megabytes of mostly ASCII:
 //   - UTF-8 to UTF-16 is decoded by hand, ASCII eight bytes at a time;

@@ -6,6 +6,21 @@
 // and InternetReadFile ask for it, each driving the transfer until what it waits for has arrived.
 // So only what has come and not yet been read is held here, never the whole of a large body.
 //
+// Not done here that WinInet would do:
+//   - separate send and receive time-outs: libcurl has one stall limit for both (below);
+//   - an exchange without a total limit: libcurl ends every one at TimeLimits().total;
+//   - an answer with a header line over 100 KB: libcurl refuses it, so the request has no answer
+//     and its body is lost;
+//   - cookies kept on disk for later runs: the store lives in memory for the life of the process;
+//   - a cache, or a connection kept open for a later request: each send makes a fresh transfer;
+//   - the system's proxy settings and their discovery: INTERNET_OPEN_TYPE_PRECONFIG takes the
+//     proxy variables of the environment, and "<local>" in a bypass list is left out;
+//   - Windows' certificate store: TLS is checked as libcurl checks it by default;
+//   - arguments the program never passes: user names and passwords, referrers, accept types,
+//     contexts, the flags of InternetOpenA and InternetConnectA, and request flags other than
+//     those below are ignored; services other than HTTP, options other than the three time-outs
+//     and info levels other than HTTP_QUERY_RAW_HEADERS_CRLF fail.
+//
 // What the request flags ask for:
 //   INTERNET_FLAG_RELOAD            nothing is ever answered from a cache (libcurl keeps none).
 //   INTERNET_FLAG_NO_COOKIES        the process's cookie store is neither read nor written.

@@ -1,4 +1,10 @@
 // Shell open on Linux: the desktop's handler for the address, through Qt.
+//
+// Not done here that ShellExecuteA would do:
+//   - starting a program by its name, or a document by its path through the file associations
+//     of Windows: the target goes to Qt as an address (QUrl), and the desktop's handler for it
+//     decides what opens;
+//   - the show command (SW_SHOWNORMAL): the handler shows its window as it likes.
 #include "platform/shell.h"
 
 #include <QDesktopServices>

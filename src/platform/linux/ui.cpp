@@ -1,5 +1,17 @@
 // The main window on Linux, in Qt 6 Widgets: the same window as on Windows, each setting of the
 // Windows controls rendered by its nearest Qt equivalent.
+//
+// Not done here that USER and GDI would do:
+//   - the frame and the place: the window manager draws the frame (the client area keeps the size
+//     the Windows frame leaves) and may put the window elsewhere than the centre it asks for; under
+//     Wayland the compositor alone decides;
+//   - the look of Windows' controls and DEFAULT_GUI_FONT: Qt's style and the desktop's font;
+//   - BS_MULTILINE: a push button's caption does not wrap;
+//   - ES_WANTRETURN: Enter starts a new line in every multi-line box;
+//   - a box that takes no more text than it shows (one line without ES_AUTOHSCROLL, several
+//     without ES_AUTOVSCROLL): Qt's boxes always scroll;
+//   - ES_CENTER in a multi-line box: its lines stay left-aligned;
+//   - OLE, which GuiThread initialises on Windows: there is none.
 #include "platform/ui.h"
 
 #include <QApplication>
