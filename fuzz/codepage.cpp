@@ -194,7 +194,7 @@ void CheckConversions(unsigned codePage, unsigned secondCodePage, const Text& te
   // The one-step conversion from UTF-8 writes what the two steps through UTF-16 write, up to the
   // first zero, for any bytes.
   const std::string_view raw(reinterpret_cast<const char*>(wide.data()), wide.size());
-  if (std::optional<Text> direct = platform::Utf8ToCodePage(raw, secondCodePage)) {
+  if (std::optional<Text> direct = platform::Utf8ToCodePageDirect(raw, secondCodePage)) {
     const std::string twoSteps =
         Encode(secondCodePage, Decode(platform::kCodePageUtf8, raw), nullptr);
     FUZZ_CHECK(direct->view() == std::string_view(twoSteps).substr(0, twoSteps.find('\0')));

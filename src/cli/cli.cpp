@@ -149,18 +149,18 @@ class Program {
       : options_(options), console_(console), apiHost_(apiHost) {
     if (options.aria2) {
       rpc_ = Aria2Rpc{
-          .url = LocalFromCodePage(*options.aria2, console.argumentCodePage),
-          .secret = Utf8FromCodePage(options.aria2Secret, console.argumentCodePage),
+          .url = CodePageToLocal(*options.aria2, console.argumentCodePage),
+          .secret = CodePageToUtf8(options.aria2Secret, console.argumentCodePage),
       };
-      dir_ = Utf8FromCodePage(options.dir, console.argumentCodePage);
+      dir_ = CodePageToUtf8(options.dir, console.argumentCodePage);
     }
   }
 
   // Resolves the share at `address` (in `codePage`), reports it and, with --aria2, hands it
   // over. Whether all of that worked.
   bool Process(std::string_view address, unsigned codePage) {
-    Outcome outcome{.share = Utf8FromCodePage(address, codePage)};
-    const Text share = LocalFromCodePage(address, codePage);
+    Outcome outcome{.share = CodePageToUtf8(address, codePage)};
+    const Text share = CodePageToLocal(address, codePage);
     // The share's own text may carry its extraction code; --code stands in for a missing one.
     ShareText given = ReadShareText(share);
     if (given.code.empty()) given.code = Text(options_.code);
@@ -344,8 +344,8 @@ std::string SafeFileName(std::string name) {
 int RunCli(std::span<const std::string> args, const Console& console, const Text& apiHost) {
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
-    const std::string line = Utf8ToCodePage(
-        Utf8FromCodePage(parsed.error, console.argumentCodePage), console.outputCodePage);
+    const std::string line = Utf8ToCodePage(CodePageToUtf8(parsed.error, console.argumentCodePage),
+                                            console.outputCodePage);
     console.err << kProgram << ": " << line << " (see --help)" << std::endl;
     return kExitUsage;
   }

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "platform/codepage.h"
-#include "platform/wide_text.h"
 
 namespace quorvel {
 namespace {
@@ -59,7 +58,7 @@ std::u16string BytesToUnits(const Bytes& wide) {
 
 Bytes MultiToWide(const Text& text, std::optional<int> codePage) {
   const auto page = static_cast<unsigned>(codePage.value_or(kUtf8));
-  const std::u16string units = platform::WideFromText(text.view(), page);
+  const std::u16string units = platform::CodePageToUtf16(text.view(), page);
   if (units.empty()) return {};
   // With the terminating zero unit.
   return UnitsToBytes(std::u16string_view(units.c_str(), units.size() + 1));
@@ -88,7 +87,7 @@ Text WideToMulti(const Bytes& wide, std::optional<int> codePage) {
 Text Utf8ToLocal(const Text& text) {
   // Where the platform converts UTF-8 to code page 936 in one step, with the bytes the two
   // conversions through UTF-16 give, it does; a page of megabytes then needs no UTF-16 copy.
-  if (std::optional<Text> local = platform::Utf8ToCodePage(text.view(), kGbk)) {
+  if (std::optional<Text> local = platform::Utf8ToCodePageDirect(text.view(), kGbk)) {
     return *std::move(local);
   }
   return WideToMulti(MultiToWide(text), kGbk);

@@ -1,5 +1,5 @@
-// Code-page conversion. The share page arrives as UTF-8 while every Text is in code page 936;
-// the conversions pass through UTF-16.
+// Code-page conversion for the resolver. The share page arrives as UTF-8 while every Text is in
+// code page 936; the conversions pass through UTF-16, over the platform's (platform/codepage.h).
 //
 // UTF-16 travels as Bytes: little-endian 16-bit units followed by one zero unit. Readers stop at
 // the first zero unit, or at the end of the Bytes when there is none.

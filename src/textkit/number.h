@@ -19,11 +19,17 @@ Text ToHalfWidth(const Text& text);
 // The longest decimal prefix after leading white space (0x20, 0x09 to 0x0D): optional sign,
 // digits with an optional fraction (or a point and digits), an optional exponent introduced by
 // e, E, d or D. No digits gives 0; no hexadecimal, infinity or not-a-number forms.
+//
+//   ToNumber(" 1.5e3kB") == 1500
+//   ToNumber("2d2") == 200
 double ToNumber(const Text& value);
 double ToNumber(std::int32_t value);
 
 // Leading white space, one optional sign, then decimal digits accumulated with 32-bit wrap-around.
 // No digits gives 0.
+//
+//   ToInt(" -12px") == -12
+//   ToInt("4294967297") == 1
 std::int32_t ToInt(const Text& text);
 
 // Truncated toward zero; the low 32 bits of the whole number.
@@ -31,10 +37,16 @@ std::int32_t NumberToInt(double x);
 
 // Rounded to `digits` places (negative: tens, hundreds, ...), half away from zero, with 1e-12
 // added to the scaled magnitude so that 1.005 rounds to 1.01.
+//
+//   RoundNumber(1250, -2) == 1300
+//   RoundNumber(-2.5) == -3
 double RoundNumber(double x, int digits = 0);
 
 // Like printf's "%.13g" but with the exponent always written in three digits ("1e+013"),
 // the same bytes on every platform.
+//
+//   NumberToText(1e13) == "1e+013"
+//   NumberToText(1.0 / 3) == "0.3333333333333"
 Text NumberToText(double x);
 
 // The bitwise OR of all arguments, over the full 32 bits.

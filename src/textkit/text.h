@@ -82,11 +82,17 @@ Text CharFromCode(int code);
 // Position of the first occurrence of `sought` that begins at or after `start` (start <= 1: the
 // whole text; start > length: nothing), tried at unit starts only. An empty `sought` gives 1 when
 // the searched region holds a byte, else -1.
+//
+//   FindText("a.b.c", ".", 3) == 4
+//   FindText("\xD6\xD0", "\xD0") == -1    (0xD0 ends the character 中: no unit begins there)
 int FindText(const Text& text, const Text& sought, int start = 1, bool ignoreCase = false);
 
 // Position of the last occurrence of `sought` that lies wholly before position `start` (absent:
 // the whole text; start <= 1: nothing). Occurrences may overlap. Found by the same forward walk
 // as `FindText`. An empty `sought` gives 1 when the region holds a byte, else -1.
+//
+//   FindTextReverse("a.b.c", ".") == 4
+//   FindTextReverse("a.b.c", ".", 4) == 2
 int FindTextReverse(const Text& text, const Text& sought, std::optional<int> start = std::nullopt,
                     bool ignoreCase = false);
 
@@ -103,6 +109,9 @@ Text RemoveSpaces(const Text& text);
 // first byte; the bytes before it are kept), at most `count` times (absent or negative: no limit;
 // 0: none), without overlaps and without searching inserted text again. `caseSensitive` false
 // ignores ASCII case. An empty text or `sought`, or a start past the end, gives `text` unchanged.
+//
+//   ReplaceText("aAa", "a", "b") == "bbb"    (case is ignored unless asked for)
+//   ReplaceText("a,b,c", ",", ";", 3) == "a,b;c"
 Text ReplaceText(const Text& text, const Text& sought, const Text& replacement = Text(),
                  int start = 1, std::optional<int> count = std::nullopt,
                  bool caseSensitive = false);
@@ -111,6 +120,9 @@ Text ReplaceText(const Text& text, const Text& sought, const Text& replacement =
 // give empty pieces, a trailing one gives none. An empty text, or `count` 0 or negative, gives no
 // pieces; an empty separator gives the whole text. With `count`, at most that many pieces; the rest
 // is dropped.
+//
+//   SplitText(",a,,b,") == TextArray{"", "a", "", "b"}
+//   SplitText("a,b,c", ",", 2) == TextArray{"a", "b"}
 TextArray SplitText(const Text& text, const Text& separator = Text(","),
                     std::optional<int> count = std::nullopt);
 

@@ -9,6 +9,9 @@ namespace quorvel {
 // `oldCookies` becomes the received items in order, then the old items whose name was not among
 // them (the first of each name), leaving out items that end in "=deleted" and exact repeats,
 // joined by "; ". Returns a copy of the merged list.
+//
+//   Text old = "a=1; b=2; c=3", received = "b=4; c=deleted";
+//   MergeCookies(old, received) == "b=4; a=1"    (and so is `old` now)
 Text MergeCookies(Text& oldCookies, Text& newCookies);
 
 // The bytes before the first "=" (all of them when there is none), trimmed.

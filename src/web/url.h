@@ -15,6 +15,10 @@ namespace quorvel {
 // Label mode (`dotCount` given, 0 included): schemes removed, cut at the first "/", then reduced
 // to its last dotCount + 1 labels with `mainDomain`, or dotCount + 2 without it.
 // In both modes a ":" and what follows it is cut off unless `keepPort`.
+//
+//   UrlHost("https://Pan.Example.com:8443/s/1") == "pan.example.com"
+//   UrlHost("https://pan.example.com/s/1", /*mainDomain=*/true) == "example.com"
+//   UrlHost("a.pan.example.com/s/1", false, false, /*dotCount=*/1) == "pan.example.com"
 Text UrlHost(const Text& url, bool mainDomain = false, bool keepPort = false,
              std::optional<int> dotCount = std::nullopt);
 

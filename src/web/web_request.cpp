@@ -138,6 +138,136 @@ Text CookiesSetBy(const Text& responseHeaders) {
   return TextLeft(cookies, TextLength(cookies) - 2);
 }
 
+// Whether `url` starts with "https", in any case.
+bool IsSecure(const Text& url) { return CompareText(ToLower(TextLeft(url, 5)), "https") == 0; }
+
+// The session, with the agent (none when empty): direct, or through `proxy`. A plain request
+// names the proxy for plain HTTP only ("http=host:port"), a secure one for every protocol.
+InternetHandle OpenInternet(const Text& agent, const Text& proxy, bool secure) {
+  const char* agentArg = agent.empty() ? nullptr : agent.c_str();
+  if (proxy.empty()) {
+    return InternetHandle(platform::InternetOpenA(agentArg, platform::INTERNET_OPEN_TYPE_DIRECT,
+                                                  nullptr, nullptr, 0));
+  }
+  const Text proxyList = secure ? proxy : ConcatText({"http=", proxy});
+  return InternetHandle(platform::InternetOpenA(agentArg, platform::INTERNET_OPEN_TYPE_PROXY,
+                                                proxyList.c_str(), "", 0));
+}
+
+// A connection to the host and port of `url` (port 0: the scheme's default).
+InternetHandle Connect(const InternetHandle& internet, const Text& url) {
+  const Text host = UrlHost(url);
+  return InternetHandle(platform::InternetConnectA(
+      internet.get(), host.c_str(), static_cast<platform::INTERNET_PORT>(UrlPort(url)), nullptr,
+      nullptr, platform::INTERNET_SERVICE_HTTP, 0, 0));
+}
+
+// The request's flags. The platform's cookie store stays out of a request whose caller keeps the
+// cookies itself.
+std::uint32_t RequestFlags(bool secure, bool callerKeepsCookies, bool noRedirect) {
+  std::uint32_t flags = platform::INTERNET_FLAG_RELOAD | platform::INTERNET_FLAG_NEED_FILE;
+  if (callerKeepsCookies) flags |= platform::INTERNET_FLAG_NO_COOKIES;
+  if (noRedirect) flags |= platform::INTERNET_FLAG_NO_AUTO_REDIRECT;
+  flags |=
+      secure ? platform::INTERNET_FLAG_SECURE : platform::INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+  return flags;
+}
+
+// The request for the path and query of `url`.
+InternetHandle OpenRequest(const InternetHandle& connection, const Text& url, const Text& verb,
+                           std::uint32_t flags) {
+  const Text path = UrlPath(url);
+  return InternetHandle(platform::HttpOpenRequestA(connection.get(), verb.c_str(), path.c_str(),
+                                                   kHttpVersion, nullptr, nullptr, flags, 0));
+}
+
+// Sends the request with the header block. Method 0 sends no body; any other sends `*postBytes`,
+// or, when that is empty or not given, the bytes of `postText`, which then go back into
+// `*postBytes`.
+void SendRequest(platform::HINTERNET request, const Text& block, int method, const Text& postText,
+                 Bytes* postBytes) {
+  const auto blockLength = static_cast<std::uint32_t>(block.size());
+  if (method == 0) {
+    platform::HttpSendRequestA(request, block.c_str(), blockLength, "", 0);
+    return;
+  }
+  Bytes ownBody;
+  Bytes& sent = postBytes != nullptr ? *postBytes : ownBody;
+  if (sent.empty()) sent = ToBytes(postText);
+  platform::HttpSendRequestA(request, block.c_str(), blockLength,
+                             sent.empty() ? nullptr : sent.data(),
+                             static_cast<std::uint32_t>(sent.size()));
+}
+
+// The body in chunks of at most 1024 bytes, each read taking only what has come in: a read of a
+// full chunk would wait until all of it had come, and a server that trickles its body could hold
+// each one for as long as it liked. So every wait is bounded by the receive time-out, and a body
+// still coming in at `deadline` ends there, as if the next read had failed. Nothing more to come,
+// or a failure, ends the body too.
+Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_point deadline) {
+  Bytes body;
+  for (;;) {
+    std::uint32_t available = 0;
+    if (!platform::InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
+    std::array<std::uint8_t, kReadChunk> chunk{};
+    std::uint32_t delivered = 0;
+    platform::InternetReadFile(request, chunk.data(), std::min(available, kReadChunk), &delivered);
+    if (delivered == 0) break;
+    body.insert(body.end(), chunk.begin(), chunk.begin() + std::min(delivered, kReadChunk));
+    if (std::chrono::steady_clock::now() >= deadline) break;
+  }
+  return body;
+}
+
+// The raw header block of the answer, each "Set-Cookie" name spelt so whatever its case. The
+// block fits only together with its terminating zero; otherwise the 5000 spaces of the buffer stay.
+Text ReadHeaders(platform::HINTERNET request) {
+  std::string buffer(kHeaderBufferSize, ' ');
+  std::uint32_t bufferLength = kHeaderBufferSize;
+  platform::HttpQueryInfoA(request, platform::HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(),
+                           &bufferLength, nullptr);
+  return ReplaceText(Text(std::move(buffer)), "Set-Cookie", "Set-Cookie", 1, std::nullopt,
+                     /*caseSensitive=*/false);
+}
+
+// What one exchange brought back.
+struct Answer {
+  Bytes body;
+  Text headers;
+};
+
+// One exchange with WebRequest's parameters: opens the session, the connection and the request,
+// sends the request and reads the answer. Nullopt when a handle cannot be opened; the header
+// block is written back only once the request is open. Returning closes the handles that were
+// opened, in the order request, connection, internet (the reverse of their declaration).
+std::optional<Answer> FetchAnswer(const Text& url, int method, const Text& postText,
+                                  const Text* sendCookies, Text* extraHeaders, bool noRedirect,
+                                  Bytes* postBytes, const Text& proxy) {
+  const bool secure = IsSecure(url);
+  const Text givenHeaders = extraHeaders != nullptr ? *extraHeaders : Text();
+
+  const InternetHandle internet = OpenInternet(AgentFor(givenHeaders), proxy, secure);
+  if (!internet) return std::nullopt;
+  const InternetHandle connection = Connect(internet, url);
+  if (!connection) return std::nullopt;
+  const Text verb = method == 1 ? "POST" : "GET";
+  const InternetHandle request =
+      OpenRequest(connection, url, verb, RequestFlags(secure, sendCookies != nullptr, noRedirect));
+  if (!request) return std::nullopt;
+  const platform::RequestTimeLimits limits = platform::TimeLimits();
+  SetTimeOuts(request.get(), limits);
+
+  const Text block = CompleteHeaderBlock(givenHeaders, url, sendCookies);
+  if (extraHeaders != nullptr) *extraHeaders = block;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.total);
+  SendRequest(request.get(), block, method, postText, postBytes);
+
+  Answer answer;
+  answer.body = ReadBody(request.get(), deadline);
+  answer.headers = ReadHeaders(request.get());
+  return answer;
+}
+
 }  // namespace
 
 Text HeaderValue(const Text& line) {
@@ -150,94 +280,15 @@ Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCo
                  Text* receivedCookies, Text* extraHeaders, Text* responseHeaders, bool noRedirect,
                  Bytes* postBytes, const Text& proxy) {
   if (!CanBeSent(url)) return Bytes();
-
-  const Text verb = method == 1 ? "POST" : "GET";
-  const bool secure = CompareText(ToLower(TextLeft(url, 5)), "https") == 0;
-  const Text givenHeaders = extraHeaders != nullptr ? *extraHeaders : Text();
-  const Text agent = AgentFor(givenHeaders);
-
-  Bytes body;
-  Text headers;
-  {
-    const char* agentArg = agent.empty() ? nullptr : agent.c_str();
-    const Text proxyList = secure ? proxy : ConcatText({"http=", proxy});
-    InternetHandle internet(
-        proxy.empty() ? platform::InternetOpenA(agentArg, platform::INTERNET_OPEN_TYPE_DIRECT,
-                                                nullptr, nullptr, 0)
-                      : platform::InternetOpenA(agentArg, platform::INTERNET_OPEN_TYPE_PROXY,
-                                                proxyList.c_str(), "", 0));
-    if (!internet) return Bytes();
-
-    const Text host = UrlHost(url);
-    InternetHandle connection(platform::InternetConnectA(
-        internet.get(), host.c_str(), static_cast<platform::INTERNET_PORT>(UrlPort(url)), nullptr,
-        nullptr, platform::INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return Bytes();
-
-    std::uint32_t flags = platform::INTERNET_FLAG_RELOAD | platform::INTERNET_FLAG_NEED_FILE;
-    if (sendCookies != nullptr) flags |= platform::INTERNET_FLAG_NO_COOKIES;
-    if (noRedirect) flags |= platform::INTERNET_FLAG_NO_AUTO_REDIRECT;
-    flags |=
-        secure ? platform::INTERNET_FLAG_SECURE : platform::INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-
-    const Text path = UrlPath(url);
-    InternetHandle request(platform::HttpOpenRequestA(connection.get(), verb.c_str(), path.c_str(),
-                                                      kHttpVersion, nullptr, nullptr, flags, 0));
-    if (!request) return Bytes();
-    const platform::RequestTimeLimits limits = platform::TimeLimits();
-    SetTimeOuts(request.get(), limits);
-
-    const Text block = CompleteHeaderBlock(givenHeaders, url, sendCookies);
-    if (extraHeaders != nullptr) *extraHeaders = block;
-    const auto blockLength = static_cast<std::uint32_t>(block.size());
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.total);
-
-    if (method == 0) {
-      platform::HttpSendRequestA(request.get(), block.c_str(), blockLength, "", 0);
-    } else {
-      Bytes ownBody;
-      Bytes& sent = postBytes != nullptr ? *postBytes : ownBody;
-      if (sent.empty()) sent = ToBytes(postText);
-      platform::HttpSendRequestA(request.get(), block.c_str(), blockLength,
-                                 sent.empty() ? nullptr : sent.data(),
-                                 static_cast<std::uint32_t>(sent.size()));
-    }
-
-    // The body in chunks of at most 1024 bytes, each read taking only what has come in: a read
-    // of a full chunk would wait until all of it had come, and a server that trickles its body
-    // could hold each one for as long as it liked. So every wait is bounded by the receive
-    // time-out, and a body still coming in when the total time is up ends there, as if the next
-    // read had failed. Nothing more to come, or a failure, ends the body too.
-    for (;;) {
-      std::uint32_t available = 0;
-      if (!platform::InternetQueryDataAvailable(request.get(), &available, 0, 0) ||
-          available == 0) {
-        break;
-      }
-      std::array<std::uint8_t, kReadChunk> chunk{};
-      std::uint32_t delivered = 0;
-      platform::InternetReadFile(request.get(), chunk.data(), std::min(available, kReadChunk),
-                                 &delivered);
-      if (delivered == 0) break;
-      body.insert(body.end(), chunk.begin(), chunk.begin() + std::min(delivered, kReadChunk));
-      if (std::chrono::steady_clock::now() >= deadline) break;
-    }
-
-    // The block fits only together with its terminating zero; otherwise the spaces stay.
-    std::string buffer(kHeaderBufferSize, ' ');
-    std::uint32_t bufferLength = kHeaderBufferSize;
-    platform::HttpQueryInfoA(request.get(), platform::HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(),
-                             &bufferLength, nullptr);
-    headers = ReplaceText(Text(std::move(buffer)), "Set-Cookie", "Set-Cookie", 1, std::nullopt,
-                          /*caseSensitive=*/false);
-  }
-
-  Text cookies = CookiesSetBy(headers);
+  std::optional<Answer> answer =
+      FetchAnswer(url, method, postText, sendCookies, extraHeaders, noRedirect, postBytes, proxy);
+  if (!answer) return Bytes();
+  // FetchAnswer has closed the handles; the cookies come out of the header block it read.
+  Text cookies = CookiesSetBy(answer->headers);
   if (sendCookies != nullptr) MergeCookies(*sendCookies, cookies);
-  if (responseHeaders != nullptr) *responseHeaders = std::move(headers);
+  if (responseHeaders != nullptr) *responseHeaders = std::move(answer->headers);
   if (receivedCookies != nullptr) *receivedCookies = std::move(cookies);
-  return body;
+  return std::move(answer->body);
 }
 
 }  // namespace quorvel

@@ -36,12 +36,18 @@ namespace quorvel {
 // 30 s and a wait for the network of over 60 s; the body is read as it comes in, and reading stops
 // once 120 s have passed since the request was sent. A limit ends the exchange as a failed read
 // does: what was read until then is the result, and without an answer the result is empty.
+//
+//   Text cookies;    // given: the platform's cookie store stays out of this request
+//   const Bytes page = WebRequest("https://share.example/s/1", 0, Text(), &cookies);
+//   // `page` holds the body; `cookies` the cookies the answer set, such as "sid=1; lang=zh".
 Bytes WebRequest(const Text& url, int method = 0, const Text& postText = Text(),
                  Text* sendCookies = nullptr, Text* receivedCookies = nullptr,
                  Text* extraHeaders = nullptr, Text* responseHeaders = nullptr,
                  bool noRedirect = false, Bytes* postBytes = nullptr, const Text& proxy = Text());
 
 // The part of a header line after its first ":", trimmed; the empty text when there is no ":".
+//
+//   HeaderValue("Location: http://a.example/b") == "http://a.example/b"
 Text HeaderValue(const Text& line);
 
 }  // namespace quorvel

@@ -1,6 +1,14 @@
 // The clipboard on Linux: the desktop's clipboard through Qt, with the Windows clipboard's
 // functions and global memory blocks emulated on top of it. CF_TEXT is 8-bit text in code page
 // 936 whose lines end in CR LF; on the desktop's clipboard it is Unicode text with LF.
+//
+// Not done here that the Windows clipboard would do:
+//   - formats other than CF_TEXT: they are neither read nor written;
+//   - delayed rendering: SetClipboardData without a block fails;
+//   - locking out other programs: OpenClipboard fails only while this program has it open;
+//   - a clipboard without a window toolkit: OpenClipboard fails when there is no Qt application;
+//   - real global memory: the blocks are this layer's own, and every one is movable and zeroed,
+//     whatever GlobalAlloc's flags.
 #include "platform/clipboard.h"
 
 #include <QClipboard>
@@ -11,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/qt_text.h"
+#include "platform/linux/codepage_qstring.h"
 
 namespace quorvel::platform {
 namespace {
@@ -81,7 +89,7 @@ GlobalHandle GetClipboardData(unsigned format) {
   DropClipboardData();
   QString text = data->text();
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
-  const Text bytes = qt::ToText(text);
+  const Text bytes = qt::QStringToText(text);
   const GlobalHandle memory = GlobalAlloc(kGmemMoveable | kGmemZeroInit, bytes.size() + 1);
   std::memcpy(Find(memory)->bytes.data(), bytes.c_str(), bytes.size());
   State().clipboardData = memory;
@@ -93,7 +101,7 @@ GlobalHandle SetClipboardData(unsigned format, GlobalHandle memory) {
   if (!State().open || format != kCfText || block == nullptr) return GlobalHandle::kNone;
   const std::string_view bytes(reinterpret_cast<const char*>(block->bytes.data()),
                                block->bytes.size());
-  QString text = qt::FromText(Text(bytes).view());  // up to the first zero byte
+  QString text = qt::TextToQString(Text(bytes).view());  // up to the first zero byte
   DesktopClipboard()->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   // The desktop's clipboard keeps its own copy: the block is the clipboard's, and dropped.
   State().blocks.erase(static_cast<std::uintptr_t>(memory));

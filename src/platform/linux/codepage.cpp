@@ -2,13 +2,20 @@
 // 65001 (UTF-8), 936 (GBK) and 0, the ANSI code page, which is 936 here because the program is
 // made for simplified-Chinese systems.
 //
+// Not done here that kernel32 would do:
+//   - code pages other than 65001, 936 and 0: they fail; and 0 is 936 whatever the locale;
+//   - flags (MB_ERR_INVALID_CHARS, WC_NO_BEST_FIT_CHARS and the others): any flag fails;
+//   - best fit: a character GBK lacks always becomes the default character, where kernel32,
+//     unless told WC_NO_BEST_FIT_CHARS, writes a look-alike for some of them;
+//   - kernel32's own table of 936: the bytes are those of iconv's CP936.
+//
 // The two directions a share page takes are done here directly, since iconv handles one character
 // at a time through a chain of conversion steps and a page is megabytes of mostly ASCII:
 //   - UTF-8 to UTF-16 is decoded by hand, ASCII eight bytes at a time;
 //   - UTF-16 to GBK looks every unit up in a table of the whole BMP, which iconv itself fills
 //     once per process, so the bytes are exactly iconv's.
-// Utf8ToCodePage does both in one walk over the UTF-8, without the UTF-16 in between, ASCII runs
-// copied as they are.
+// Utf8ToCodePageDirect does both in one walk over the UTF-8, without the UTF-16 in between, ASCII
+// runs copied as they are.
 // GBK to UTF-16 and UTF-16 to UTF-8 go through iconv, each call converting its whole input into a
 // buffer of its own first.
 //
@@ -541,7 +548,7 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
   return size;
 }
 
-std::optional<Text> Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
+std::optional<Text> Utf8ToCodePageDirect(std::string_view utf8, unsigned codePage) {
   const std::optional<Charset> charset = CharsetOf(codePage);
   if (charset != Charset::kGbk) return std::nullopt;
   const GbkTable& table = GbkTable::Get();

@@ -1,4 +1,9 @@
 // The console on Linux: a terminal, taken to speak UTF-8 as Debian's terminals do.
+//
+// Not done here that kernel32 would do:
+//   - the console's code pages: GetConsoleOutputCP and GetConsoleCP give 65001 also without a
+//     terminal (Windows gives 0 without a console), and the terminal's own encoding is not asked;
+//   - the ANSI code page of the arguments: they are taken to be UTF-8, whatever the locale.
 #include "platform/console.h"
 
 #include <unistd.h>

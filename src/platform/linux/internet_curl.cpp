@@ -6,6 +6,21 @@
 // and InternetReadFile ask for it, each driving the transfer until what it waits for has arrived.
 // So only what has come and not yet been read is held here, never the whole of a large body.
 //
+// Not done here that WinInet would do:
+//   - separate send and receive time-outs: libcurl has one stall limit for both (below);
+//   - an exchange without a total limit: libcurl ends every one at TimeLimits().total;
+//   - an answer with a header line over 100 KB: libcurl refuses it, so the request has no answer
+//     and its body is lost;
+//   - cookies kept on disk for later runs: the store lives in memory for the life of the process;
+//   - a cache, or a connection kept open for a later request: each send makes a fresh transfer;
+//   - the system's proxy settings and their discovery: INTERNET_OPEN_TYPE_PRECONFIG takes the
+//     proxy variables of the environment, and "<local>" in a bypass list is left out;
+//   - Windows' certificate store: TLS is checked as libcurl checks it by default;
+//   - arguments the program never passes: user names and passwords, referrers, accept types,
+//     contexts, the flags of InternetOpenA and InternetConnectA, and request flags other than
+//     those below are ignored; services other than HTTP, options other than the three time-outs
+//     and info levels other than HTTP_QUERY_RAW_HEADERS_CRLF fail.
+//
 // What the request flags ask for:
 //   INTERNET_FLAG_RELOAD            nothing is ever answered from a cache (libcurl keeps none).
 //   INTERNET_FLAG_NO_COOKIES        the process's cookie store is neither read nor written.
@@ -416,6 +431,39 @@ bool HostIsAsGiven(const std::string& address, const std::string& host) {
   return same;
 }
 
+// The address, the protocols, the HTTP version, the time limits and the agent.
+void ConfigureTransfer(CURL* easy, const std::string& address, const Session& session,
+                       const Request& request, const TimeOuts& timeOuts) {
+  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  const long httpVersion =
+      request.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, httpVersion);
+  LimitTime(easy, timeOuts);
+  if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
+}
+
+// Redirects are followed unless the flags say not: from http to http or https, from https to
+// https only unless INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP allows plain http.
+void FollowRedirects(CURL* easy, std::uint32_t flags, bool secure) {
+  if ((flags & INTERNET_FLAG_NO_AUTO_REDIRECT) != 0) return;
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  const bool mayLeaveTls = !secure || (flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP) != 0;
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, mayLeaveTls ? "http,https" : "https");
+}
+
+// The process's cookie store, unless the flags keep it out.
+void UseCookieStore(CURL* easy, CURLSH* cookieStore, std::uint32_t flags) {
+  if ((flags & INTERNET_FLAG_NO_COOKIES) != 0) return;
+  // The shared store, with the cookie engine switched on ("" names no file to read).
+  curl_easy_setopt(easy, CURLOPT_SHARE, cookieStore);
+  curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+}
+
+// The proxy of the session, and no proxy's answer to CONNECT among the answer's headers.
 void ChooseProxy(CURL* easy, const Session& session, bool secure) {
   switch (session.accessType) {
     case INTERNET_OPEN_TYPE_PROXY: {
@@ -434,68 +482,40 @@ void ChooseProxy(CURL* easy, const Session& session, bool secure) {
       // The system's settings: for libcurl, the proxy variables of the environment.
       break;
   }
+  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 }
 
-bool Exchange(const Session& session, const Connection& connection, Request& request,
-              const TimeOuts& timeOuts, std::string_view headerBlock, std::string_view body,
-              bool hasBody) {
-  CURLSH* const cookieStore = Curl::Get().cookieStore();
-  const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
-  const std::string address = AddressOf(connection, request, secure);
-  if (!HostIsAsGiven(address, connection.host)) return false;
-
-  auto transfer = std::make_unique<Transfer>();
-  if (!transfer->ok()) return false;
-  CURL* const easy = transfer->easy();
-
-  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  const long httpVersion =
-      request.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1;
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, httpVersion);
-  LimitTime(easy, timeOuts);
-  if (!session.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str());
-
-  if ((request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT) == 0) {
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    const bool mayLeaveTls =
-        !secure || (request.flags & INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP) != 0;
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, mayLeaveTls ? "http,https" : "https");
-  }
-  if ((request.flags & INTERNET_FLAG_NO_COOKIES) == 0) {
-    // The shared store, with the cookie engine switched on ("" names no file to read).
-    curl_easy_setopt(easy, CURLOPT_SHARE, cookieStore);
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
-  }
-  ChooseProxy(easy, session, secure);
-  curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-
-  if (request.verb == "HEAD") {
+// The verb, and the body: a HEAD request has none; a POST, or any verb given a body, sends
+// `body`; any other verb goes without one.
+void SetBody(CURL* easy, const std::string& verb, std::string_view body, bool hasBody) {
+  if (verb == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else if (request.verb == "POST" || hasBody) {
+  } else if (verb == "POST" || hasBody) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.empty() ? "" : body.data());
-    if (request.verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
-  } else if (request.verb != "GET") {
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
+    if (verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str());
+  } else if (verb != "GET") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str());
   }
+}
 
-  // The caller's lines go out as given. libcurl's own Accept, Content-Type and Expect lines,
-  // which WinInet would not add, are left out.
+// The caller's lines go out as given. libcurl's own Accept, Content-Type and Expect lines, which
+// WinInet would not add, are left out.
+void SetHeaderLines(Transfer& transfer, std::string_view headerBlock) {
   const std::vector<std::string> lines = HeaderLines(headerBlock);
-  HeaderList& sent = transfer->sentHeaders();
+  HeaderList& sent = transfer.sentHeaders();
   for (const std::string& line : lines) sent.Append(line);
   for (const char* name : {"Accept", "Content-Type", "Expect"}) {
     if (!HasHeader(lines, name)) sent.Append(std::string(name) + ":");
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, sent.list.get());
+  curl_easy_setopt(transfer.easy(), CURLOPT_HTTPHEADER, sent.list.get());
+}
 
-  // Until the final answer's body begins, or the transfer ends without one. A transfer that fails
-  // part-way keeps the answer's headers and the part of the body that came. Redirects without end
-  // leave no answer, as in WinInet.
+// Runs the transfer until the final answer's body begins, or the transfer ends without one. A
+// transfer that fails part-way keeps the answer's headers and the part of the body that came.
+// Redirects without end leave no answer, as in WinInet. An answered request keeps the transfer,
+// for its body to be read.
+bool RunToAnswer(std::unique_ptr<Transfer> transfer, Request& request) {
   if (!transfer->Start()) return false;
   const Answer& answer = transfer->answer();
   transfer->RunUntil([&answer] { return answer.bodyStarted; });
@@ -506,6 +526,29 @@ bool Exchange(const Session& session, const Connection& connection, Request& req
     request.transfer = std::move(transfer);
   }
   return request.answered;
+}
+
+// The exchange of HttpSendRequestA: a transfer set up from the session, the connection and the
+// request, run until the answer is in.
+bool Exchange(const Session& session, const Connection& connection, Request& request,
+              const TimeOuts& timeOuts, std::string_view headerBlock, std::string_view body,
+              bool hasBody) {
+  // First of all: libcurl wants its global state made before any other of its calls.
+  CURLSH* const cookieStore = Curl::Get().cookieStore();
+  const bool secure = (request.flags & INTERNET_FLAG_SECURE) != 0;
+  const std::string address = AddressOf(connection, request, secure);
+  if (!HostIsAsGiven(address, connection.host)) return false;
+
+  auto transfer = std::make_unique<Transfer>();
+  if (!transfer->ok()) return false;
+  CURL* const easy = transfer->easy();
+  ConfigureTransfer(easy, address, session, request, timeOuts);
+  FollowRedirects(easy, request.flags, secure);
+  UseCookieStore(easy, cookieStore, request.flags);
+  ChooseProxy(easy, session, secure);
+  SetBody(easy, request.verb, body, hasBody);
+  SetHeaderLines(*transfer, headerBlock);
+  return RunToAnswer(std::move(transfer), request);
 }
 
 // One cookie of the store, from libcurl's line of it in the cookie-file format:

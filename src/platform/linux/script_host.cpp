@@ -2,6 +2,14 @@
 // engine. Duktape's ECMAScript includes the Annex B functions escape and unescape, which JScript
 // has too. There is no COM on Linux, so its initialisation does nothing.
 //
+// Not done here that COM, the Script Control and JScript would do:
+//   - COM itself: CoInitialize always reports S_OK, never S_FALSE for a second call;
+//   - other objects than the Script Control, and other languages than JScript (no VBScript);
+//   - JScript's own extensions (ActiveXObject, Enumerator, VBArray, conditional compilation);
+//   - the Script Control's Timeout: a script that never ends is not interrupted;
+//   - VariantChangeType: a result that is not a string becomes one by ECMAScript's ToString, so
+//     a number or an object may read otherwise than on Windows.
+//
 // Duktape keeps strings in CESU-8: each UTF-16 unit, surrogates included, as one UTF-8 sequence.
 // Texts are converted to and from that form at the boundary.
 #include "platform/script_host.h"

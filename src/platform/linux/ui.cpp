@@ -1,5 +1,17 @@
 // The main window on Linux, in Qt 6 Widgets: the same window as on Windows, each setting of the
 // Windows controls rendered by its nearest Qt equivalent.
+//
+// Not done here that USER and GDI would do:
+//   - the frame and the place: the window manager draws the frame (the client area keeps the size
+//     the Windows frame leaves) and may put the window elsewhere than the centre it asks for; under
+//     Wayland the compositor alone decides;
+//   - the look of Windows' controls and DEFAULT_GUI_FONT: Qt's style and the desktop's font;
+//   - BS_MULTILINE: a push button's caption does not wrap;
+//   - ES_WANTRETURN: Enter starts a new line in every multi-line box;
+//   - a box that takes no more text than it shows (one line without ES_AUTOHSCROLL, several
+//     without ES_AUTOVSCROLL): Qt's boxes always scroll;
+//   - ES_CENTER in a multi-line box: its lines stay left-aligned;
+//   - OLE, which GuiThread initialises on Windows: there is none.
 #include "platform/ui.h"
 
 #include <QApplication>
@@ -19,14 +31,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/codepage_qstring.h"
 #include "platform/linux/icon_images.h"
-#include "platform/linux/qt_text.h"
 
 namespace quorvel::platform {
 namespace {
 
-using qt::FromText;
-using qt::ToText;
+using qt::QStringToText;
+using qt::TextToQString;
 
 // The frame that Windows draws around a fixed-size window with a caption: the client area of the
 // 560 x 366 window is this much smaller, and the Linux window's client area has the same size so
@@ -77,7 +89,7 @@ void SetEditColours(QWidget* edit) {
 
 QWidget* CreateControl(QWidget* parent, const ControlDescription& control, int index) {
   QWidget* widget = nullptr;
-  const QString text = FromText(control.text);
+  const QString text = TextToQString(control.text);
   switch (control.kind) {
     case ControlKind::kGroupBox:
       widget = new QGroupBox(text, parent);
@@ -162,7 +174,7 @@ bool CreateMainWindow(const WindowDescription& description, WindowEvents events)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   QWidget* window = main.window.get();
   window->setObjectName(QStringLiteral("mainWindow"));
-  window->setWindowTitle(FromText(description.caption));
+  window->setWindowTitle(TextToQString(description.caption));
   window->setWindowIcon(ProgramIcon());
   window->setFixedSize(description.width - 2 * kFrameSide,
                        description.height - kFrameTop - kFrameBottom);
@@ -203,17 +215,17 @@ Text GetControlText(int control) {
   QWidget* widget = ControlWidget(control);
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
     // Lines of a multi-line box are separated by CR LF, as in a Windows edit.
-    return ToText(edit->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
+    return QStringToText(edit->toPlainText().replace(u'\n', QStringLiteral("\r\n")));
   }
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return ToText(edit->text());
-  if (auto* button = qobject_cast<QPushButton*>(widget)) return ToText(button->text());
-  if (auto* group = qobject_cast<QGroupBox*>(widget)) return ToText(group->title());
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return QStringToText(edit->text());
+  if (auto* button = qobject_cast<QPushButton*>(widget)) return QStringToText(button->text());
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return QStringToText(group->title());
   return Text();
 }
 
 void SetControlText(int control, const Text& text) {
   QWidget* widget = ControlWidget(control);
-  const QString value = FromText(text.view());
+  const QString value = TextToQString(text.view());
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
     edit->setPlainText(QString(value).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -227,7 +239,7 @@ void SetControlText(int control, const Text& text) {
 
 void ShowMessageBox(const Text& text, const Text& caption) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-  QMessageBox box(QMessageBox::NoIcon, FromText(caption.view()), FromText(text.view()),
+  QMessageBox box(QMessageBox::NoIcon, TextToQString(caption.view()), TextToQString(text.view()),
                   QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

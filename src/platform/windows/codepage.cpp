@@ -31,7 +31,7 @@ int WideCharToMultiByte(unsigned codePage, std::uint32_t flags, const char16_t* 
 }
 
 // Windows converts from UTF-8 through UTF-16 only.
-std::optional<Text> Utf8ToCodePage(std::string_view /*utf8*/, unsigned /*codePage*/) {
+std::optional<Text> Utf8ToCodePageDirect(std::string_view /*utf8*/, unsigned /*codePage*/) {
   return std::nullopt;
 }
 

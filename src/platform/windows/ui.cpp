@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/windows/wide_string.h"
+#include "platform/windows/codepage_wstring.h"
 
 namespace quorvel::platform {
 namespace {
 
-using windows::TextFromWide;
-using windows::WideFrom936;
+using windows::TextToWstring;
+using windows::WstringToText;
 
 constexpr wchar_t kWindowClass[] = L"QuorvelMainWindow";
 // Control identifiers start above IDOK and IDCANCEL, which the dialog keys send.
@@ -67,7 +67,7 @@ HWND CreateControl(HWND parent, const ControlDescription& control, int id) {
       break;
     }
   }
-  const std::wstring text = WideFrom936(control.text);
+  const std::wstring text = TextToWstring(control.text);
   HWND child = CreateWindowExW(exStyle, windowClass, text.c_str(), style, control.x, control.y,
                                control.width, control.height, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
@@ -197,7 +197,7 @@ bool CreateMainWindow(const WindowDescription& description, WindowEvents events)
   MainWindow& main = TheWindow();
   main.description = description;
   main.events = std::move(events);
-  const std::wstring caption = WideFrom936(description.caption);
+  const std::wstring caption = TextToWstring(description.caption);
   const int left = (GetSystemMetrics(SM_CXSCREEN) - description.width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - description.height) / 2;
   HWND window = CreateWindowExW(
@@ -228,17 +228,17 @@ Text GetControlText(int control) {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(child, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-  return TextFromWide(text);
+  return WstringToText(text);
 }
 
 void SetControlText(int control, const Text& text) {
   HWND child = ControlWindow(control);
   if (child == nullptr) return;
-  SetWindowTextW(child, WideFrom936(text.view()).c_str());
+  SetWindowTextW(child, TextToWstring(text.view()).c_str());
 }
 
 void ShowMessageBox(const Text& text, const Text& caption) {
-  MessageBoxW(nullptr, WideFrom936(text.view()).c_str(), WideFrom936(caption.view()).c_str(),
+  MessageBoxW(nullptr, TextToWstring(text.view()).c_str(), TextToWstring(caption.view()).c_str(),
               MB_OK | MB_TASKMODAL);
 }
 

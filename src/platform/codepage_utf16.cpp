@@ -1,10 +1,13 @@
-#include "platform/wide_text.h"
-
+// Whole texts to and from UTF-16 over the two conversion functions, measuring first and then
+// converting into a buffer of the measured size. The same on both platforms.
 #include <climits>
+#include <string>
+
+#include "platform/codepage.h"
 
 namespace quorvel::platform {
 
-std::u16string WideFromText(std::string_view text, unsigned codePage) {
+std::u16string CodePageToUtf16(std::string_view text, unsigned codePage) {
   if (text.empty() || text.size() > INT_MAX) return {};
   const int length = static_cast<int>(text.size());
   const int size = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
@@ -15,7 +18,7 @@ std::u16string WideFromText(std::string_view text, unsigned codePage) {
   return units;
 }
 
-Text TextFromWide(std::u16string_view units, unsigned codePage) {
+Text Utf16ToCodePage(std::u16string_view units, unsigned codePage) {
   if (units.empty() || units.size() > INT_MAX) return Text();
   const int length = static_cast<int>(units.size());
   const int size =
