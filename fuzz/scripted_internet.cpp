@@ -1,4 +1,4 @@
-#include "internet_fake.h"
+#include "scripted_internet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +10,9 @@
 
 namespace quorvel::fuzz {
 
-FakeInternet& Fake() {
-  static FakeInternet fake;
-  return fake;
+ScriptedInternet& Scripted() {
+  static ScriptedInternet internet;
+  return internet;
 }
 
 namespace {
@@ -24,14 +24,14 @@ struct Handle {
   Kind kind;
   std::string host;
   std::uint16_t port = 0;
-  std::size_t request = 0;  // index into Fake().requests
-  std::size_t answer = 0;   // index into Fake().answers, once sent
+  std::size_t request = 0;  // index into Scripted().requests
+  std::size_t answer = 0;   // index into Scripted().answers, once sent
   std::size_t read = 0;     // body bytes handed out so far
   bool sent = false;
 };
 
 Handle* Open(Handle handle) {
-  ++Fake().openHandles;
+  ++Scripted().openHandles;
   return new Handle(std::move(handle));  // released by InternetCloseHandle
 }
 
@@ -42,9 +42,9 @@ Handle* As(platform::HINTERNET handle, Kind kind) {
   return h;
 }
 
-const FakeAnswer& AnswerOf(const Handle& request) {
-  static const FakeAnswer kNone;
-  const std::vector<FakeAnswer>& answers = Fake().answers;
+const ScriptedAnswer& AnswerOf(const Handle& request) {
+  static const ScriptedAnswer kNone;
+  const std::vector<ScriptedAnswer>& answers = Scripted().answers;
   return request.answer < answers.size() ? answers[request.answer] : kNone;
 }
 
@@ -57,9 +57,9 @@ std::string Arg(const char* text) { return text == nullptr ? std::string() : std
 namespace quorvel::platform {
 
 using fuzz::As;
-using fuzz::Fake;
 using fuzz::Handle;
 using fuzz::Kind;
+using fuzz::Scripted;
 
 HINTERNET InternetOpenA(const char* agent, std::uint32_t accessType, const char* proxy,
                         const char* proxyBypass, std::uint32_t) {
@@ -87,20 +87,20 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, const char* verb, const char* obje
   fuzz::Arg(version);
   fuzz::Arg(referrer);
   FUZZ_CHECK(acceptTypes == nullptr);
-  fuzz::FakeRequest request;
+  fuzz::RecordedRequest request;
   request.host = connection->host;
   request.port = connection->port;
   request.verb = fuzz::Arg(verb);
   request.object = fuzz::Arg(objectName);
-  Fake().requests.push_back(request);
-  return fuzz::Open(Handle{Kind::kRequest, {}, 0, Fake().requests.size() - 1, 0, 0, false});
+  Scripted().requests.push_back(request);
+  return fuzz::Open(Handle{Kind::kRequest, {}, 0, Scripted().requests.size() - 1, 0, 0, false});
 }
 
 bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t headersLength,
                       const void* optional, std::uint32_t optionalLength) {
   Handle* h = As(request, Kind::kRequest);
   FUZZ_CHECK(!h->sent);
-  fuzz::FakeRequest& sent = Fake().requests[h->request];
+  fuzz::RecordedRequest& sent = Scripted().requests[h->request];
   if (headers != nullptr) {
     sent.headers =
         headersLength == 0xFFFFFFFF ? std::string(headers) : std::string(headers, headersLength);
@@ -110,7 +110,7 @@ bool HttpSendRequestA(HINTERNET request, const char* headers, std::uint32_t head
     std::string body(static_cast<const char*>(optional), optionalLength);
   }
   std::size_t answered = 0;
-  for (const fuzz::FakeRequest& r : Fake().requests) answered += r.sent;
+  for (const fuzz::RecordedRequest& r : Scripted().requests) answered += r.sent;
   sent.sent = true;
   h->sent = true;
   h->answer = answered;
@@ -123,7 +123,7 @@ bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvai
   FUZZ_CHECK(h->sent && numberOfBytesAvailable != nullptr && flags == 0 && context == 0);
   const std::string& body = fuzz::AnswerOf(*h).body;
   *numberOfBytesAvailable =
-      static_cast<std::uint32_t>(std::min(body.size() - h->read, Fake().piece));
+      static_cast<std::uint32_t>(std::min(body.size() - h->read, Scripted().piece));
   return true;
 }
 
@@ -133,7 +133,7 @@ bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesT
   FUZZ_CHECK(h->sent && buffer != nullptr && numberOfBytesRead != nullptr);
   const std::string& body = fuzz::AnswerOf(*h).body;
   const std::size_t count = std::min(
-      {body.size() - h->read, static_cast<std::size_t>(numberOfBytesToRead), Fake().piece});
+      {body.size() - h->read, static_cast<std::size_t>(numberOfBytesToRead), Scripted().piece});
   std::memcpy(buffer, body.data() + h->read, count);
   h->read += count;
   *numberOfBytesRead = static_cast<std::uint32_t>(count);
@@ -172,7 +172,7 @@ RequestTimeLimits TimeLimits() { return kRequestTimeLimits; }
 bool InternetCloseHandle(HINTERNET handle) {
   if (handle == nullptr) return false;
   std::unique_ptr<Handle> closed(static_cast<Handle*>(handle));
-  --Fake().openHandles;
+  --Scripted().openHandles;
   return true;
 }
 
