@@ -12,7 +12,7 @@
 # Prints one line per target with the corpus before and after; exits non-zero when a target found
 # something (the corpora are minimised all the same) or could not be built or minimised.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
 seconds=300
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then seconds=$1; shift; fi

@@ -24,7 +24,7 @@
 # targets cannot be built or the arguments are wrong; the summary is written only by a run that
 # got as far as the targets.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
 limit=(-max_total_time=60)
 what="60 s each"
@@ -51,10 +51,11 @@ if [ -n "$fresh" ]; then
   what="$what, from the committed corpus only"
 fi
 
-cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null || {
+if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$scratch/build.log" 2>&1; then
+  tail -n 40 "$scratch/build.log"
   echo "fuzz: BUILD FAILED (cmake --build --preset fuzz)"
   exit 2
-}
+fi
 
 bin=build/fuzz/fuzz
 if [ $# -gt 0 ]; then
