@@ -105,6 +105,7 @@ tally_fuzz() {
     fail; return
   fi
   while IFS= read -r line; do
+    [ -n "$line" ] || continue
     # Split at each tab: an empty field (no artifact) is a field all the same.
     mapfile -t -d $'\t' fields < <(printf '%s' "$line")
     target=${fields[0]} runs=${fields[1]:-0} result=${fields[2]:-} artifact=${fields[3]:-}
