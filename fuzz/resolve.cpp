@@ -1,6 +1,6 @@
 // ResolveShare over a fuzzed share address, share page and endpoint answer. The internet layer is
-// a fake that hands out the page to the first request and the answer to the second; the
-// code-page layer (iconv) and the script host (Duktape) are the real Linux ones.
+// scripted by the input: it hands out the page to the first request and the answer to the second;
+// the code-page layer (iconv) and the script host (Duktape) are the real Linux ones.
 //
 // Input: one option byte (the most body bytes one read hands out), then the share address, the
 // page, the answer and a response header block, separated by "\n@@@\n". The bodies may hold any
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "internet_fake.h"
 #include "resolver/codepage.h"
+#include "scripted_internet.h"
 #include "textkit/text.h"
 
 using namespace quorvel;
@@ -48,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& page = parts[1];
   const std::string& answer = parts[2];
 
-  FakeInternet& fake = Fake();
-  fake = FakeInternet{};
-  fake.piece = 1 + data[0] % 64 * 16;
-  fake.answers = {{page, parts[3]}, {answer, parts[3]}};
+  ScriptedInternet& internet = Scripted();
+  internet = ScriptedInternet{};
+  internet.piece = 1 + data[0] % 64 * 16;
+  internet.answers = {{page, parts[3]}, {answer, parts[3]}};
 
   const ResolvedShare share = ResolveShare(address, kFuzzApiHost);
 
   // Every handle opened is closed.
-  FUZZ_CHECK(fake.openHandles == 0);
+  FUZZ_CHECK(internet.openHandles == 0);
   // No text holds a zero byte.
   for (const Text* text : {&share.page, &share.errorNumber, &share.address, &share.fileName,
                            &share.md5, &share.size}) {
@@ -71,16 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The page request goes first, unless the address cannot be sent; the endpoint's request
   // always goes out when the page gave no values (an empty value cannot make it unsendable).
   // So with two requests the first fetched the page; with one, it did exactly when a page came.
-  FUZZ_CHECK(fake.requests.size() == 1 || fake.requests.size() == 2);
-  const bool pageFetched = fake.requests.size() == 2 || !share.page.empty();
+  FUZZ_CHECK(internet.requests.size() == 1 || internet.requests.size() == 2);
+  const bool pageFetched = internet.requests.size() == 2 || !share.page.empty();
   FUZZ_CHECK(share.page == (pageFetched ? Utf8ToLocal(Text(page)) : Text()));
-  for (const FakeRequest& request : fake.requests) {
+  for (const RecordedRequest& request : internet.requests) {
     FUZZ_CHECK(request.sent && request.verb == "GET");
     FUZZ_CHECK(!request.object.empty() && request.object[0] == '/');
   }
   // The endpoint's request goes to the API host, whatever the page holds.
-  if (fake.requests.size() == 2 || !pageFetched) {
-    const FakeRequest& endpoint = fake.requests.back();
+  if (internet.requests.size() == 2 || !pageFetched) {
+    const RecordedRequest& endpoint = internet.requests.back();
     FUZZ_CHECK(endpoint.host == kFuzzApiHost && endpoint.port == 80);
     FUZZ_CHECK(endpoint.object.rfind(kEndpointPath, 0) == 0);
   }

@@ -6,7 +6,9 @@
 #   the Windows zip (preset windows): quorvel.exe at most 1 MiB and importing only Windows' own
 #     DLLs; unpacked into a folder of its own and started under Wine (Chinese locale, virtual
 #     display) until its window shows, then closed as by its close box.
-# Ends with one line "packages: ..."; exits non-zero when a package cannot be made or a check fails.
+# Ends with one line "packages: ..." that describes both packages or what failed, and writes it to
+# build/packages.txt for other scripts too; exits non-zero when a package cannot be made or a check
+# fails: the exit code is the result, the line only describes it.
 # Needs install-deps.sh's packages. Builds what is missing.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
@@ -177,8 +179,10 @@ fi
 
 echo
 if [ $status -eq 0 ]; then
-  echo "packages: ${deb_summary}; ${zip_summary}"
+  line="packages: ${deb_summary}; ${zip_summary}"
 else
-  (IFS=';'; echo "packages: FAILED: ${notes[*]}")
+  line="packages: FAILED: $(IFS=';'; echo "${notes[*]}")"
 fi
+echo "$line"
+echo "$line" >build/packages.txt
 exit $status
