@@ -109,7 +109,7 @@ TEST_F(Aria2Test, DownloadsWithTheSessionsHeadersAndAria2ChecksTheMd5) {
       << err_.str();
 
   const std::string saved = aria2_->dir() + "/" + kName;
-  EXPECT_EQ(ReadFile(saved), FileBytes());
+  EXPECT_TRUE(HoldsTheFile(ReadFile(saved)));
   // aria2 asked for exactly the address the resolver returned, and no cookie of the share page's
   // own host went with it.
   EXPECT_THAT(service_.DownloadRequests(),
@@ -157,7 +157,7 @@ TEST_F(Aria2Test, AnotherMd5ThanTheServicesIsReportedAndTheFileKept) {
   EXPECT_EQ(line["aria2"]["status"], "error");
   EXPECT_EQ(line["aria2"]["path"], kept);
   EXPECT_EQ(line["aria2"]["md5_match"], false);
-  EXPECT_EQ(ReadFile(kept), FileBytes());
+  EXPECT_TRUE(HoldsTheFile(ReadFile(kept)));
 }
 
 // With --follow the program asks the download host where the address leads and hands aria2 the
@@ -172,7 +172,7 @@ TEST_F(Aria2Test, FollowReportsWhereTheAddressLeadsAndTheFileComesFromThere) {
   // Not a terminal: a line for each step, the last one the end.
   EXPECT_THAT(err_.str(), EndsWith("quorvel-cli: followed.bin: complete, 100% (300000 of 300000 "
                                    "bytes)\n"));
-  EXPECT_EQ(ReadFile(aria2_->dir() + "/followed.bin"), FileBytes());
+  EXPECT_TRUE(HoldsTheFile(ReadFile(aria2_->dir() + "/followed.bin")));
   // The redirecting address was asked once, by the program; aria2 went to the target.
   const std::string targetPath = target.substr(target.find("/pcs/"));
   const std::vector<std::string> requests = service_.DownloadRequests();
@@ -195,7 +195,7 @@ TEST_F(Aria2Test, AnotherAgentIsRefusedByTheDownloadHost) {
 TEST_F(Aria2Test, ANameCannotLeaveTheFolder) {
   service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, R"(..\/..\/escape.bin)"));
   EXPECT_EQ(Run(Args({"--wait", service_.HostedShareUrl()})), kExitOk) << err_.str();
-  EXPECT_EQ(ReadFile(aria2_->dir() + "/.._.._escape.bin"), FileBytes());
+  EXPECT_TRUE(HoldsTheFile(ReadFile(aria2_->dir() + "/.._.._escape.bin")));
 }
 
 // Without --wait the download is only handed over; the secret comes from a file this time.

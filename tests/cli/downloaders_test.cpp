@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct Downloader {
   Format format;
   // The command that runs the export `file` in the current folder.
   std::string (*command)(const std::string& file);
+
+  friend void PrintTo(const Downloader& downloader, std::ostream* out) { *out << downloader.name; }
 };
 
 const Downloader kDownloaders[] = {
@@ -85,7 +88,7 @@ TEST_P(DownloadersTest, SaveTheFileWholeUnderItsName) {
   service_.SetAnswer(AnswerFor(address, kFileMd5, R"(\u6d4b\u8bd5 file.bin)"));
   EXPECT_EQ(ExportAndRun(), 0);
   EXPECT_THAT(FolderEntries(folder_), ElementsAre("测试 file.bin"));
-  EXPECT_EQ(ReadFile(folder_ + "/测试 file.bin"), FileBytes());
+  EXPECT_TRUE(HoldsTheFile(ReadFile(folder_ + "/测试 file.bin")));
   EXPECT_THAT(service_.StrayCookies(), IsEmpty());
 }
 
@@ -96,7 +99,7 @@ TEST_P(DownloadersTest, AHostileNameSavesHarmlesslyAndRunsNothing) {
   service_.SetAnswer(AnswerFor(address, kFileMd5, kHostileEscaped));
   EXPECT_EQ(ExportAndRun(), 0);
   EXPECT_THAT(FolderEntries(folder_), ElementsAre(kHostileSaved));
-  EXPECT_EQ(ReadFile(folder_ + "/" + kHostileSaved), FileBytes());
+  EXPECT_TRUE(HoldsTheFile(ReadFile(folder_ + "/" + kHostileSaved)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, DownloadersTest, ::testing::ValuesIn(kDownloaders),

@@ -2,7 +2,10 @@
 // endpoint's answer that names it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quorvel::cli {
@@ -16,6 +19,15 @@ inline std::string FileBytes() {
   return bytes;
 }
 inline constexpr char kFileMd5[] = "07ce78c6751154bf7d8b781cad7a1c83";
+
+// Whether `saved` (a file's bytes, or none) is FileBytes(); said in a few words either way.
+inline ::testing::AssertionResult HoldsTheFile(const std::optional<std::string>& saved) {
+  if (!saved) return ::testing::AssertionFailure() << "there is no such file";
+  if (*saved != FileBytes()) {
+    return ::testing::AssertionFailure() << "it holds " << saved->size() << " other bytes";
+  }
+  return ::testing::AssertionSuccess();
+}
 
 // The endpoint's answer for a file of 300000 bytes at `link`, named `escapedName` (as the service
 // writes a name in JSON), with the slashes of the link escaped as the service does.
