@@ -23,13 +23,12 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using testing_support::FakeShareService;
 
-// A name built to break out of every place it goes: quotes, command substitutions, a line break
+// A name built to break out of every place it goes: a quote, command substitutions, a line break
 // followed by an option line of the aria2 input file, slashes and a backslash. As the service
-// escapes it, and as it is saved.
+// escapes it, and as it is saved. (No double quote: the Windows test could not open the file.)
 constexpr char kHostileEscaped[] =
-    R"(it's \"$(touch ran-1)\" `touch ran-2`\n  dir=\/tmp\/escaped\\..\/x.bin)";
-constexpr char kHostileSaved[] =
-    "it's \"$(touch ran-1)\" `touch ran-2`_  dir=_tmp_escaped_.._x.bin";
+    R"(it's $(touch ran-1) `touch ran-2`\n  dir=\/tmp\/escaped\\..\/x.bin)";
+constexpr char kHostileSaved[] = "it's $(touch ran-1) `touch ran-2`_  dir=_tmp_escaped_.._x.bin";
 
 struct Downloader {
   const char* name;

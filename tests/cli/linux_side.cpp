@@ -41,7 +41,9 @@ std::string UniqueName() {
 }  // namespace
 
 long StartShell(const std::string& command) {
-  const std::string quiet = command + " </dev/null >/dev/null 2>&1";
+  // A group, not a subshell: an "exec" in it replaces the shell itself, whose process id the
+  // caller has.
+  const std::string quiet = "{ " + command + "; } </dev/null >/dev/null 2>&1";
 #ifdef _WIN32
   // Wine runs a Unix program named by its Unix path; it gives no handle to it back. The command
   // goes on Wine's command line in double quotes, which it must therefore not hold.
@@ -103,8 +105,13 @@ std::string MakeFolder() {
 }
 
 void RemoveFolder(const std::string& folder) {
+#ifdef _WIN32
+  // By the Linux side: Wine cannot remove a file whose name Windows does not allow.
+  RunShell("rm -rf " + folder);
+#else
   std::error_code ignored;
   std::filesystem::remove_all(Local(folder), ignored);
+#endif
 }
 
 std::optional<std::string> ReadFile(const std::string& path) {
