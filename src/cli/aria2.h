@@ -36,7 +36,7 @@ struct Aria2Status {
   std::int64_t totalLength = 0;  // 0 while aria2 does not know it yet
   std::int64_t completedLength = 0;
   std::string path{};          // where the (first) file is saved, UTF-8, as aria2 names it
-  std::string errorCode{};     // aria2's exit code for the download when it is not "0" (below)
+  std::string errorCode{};     // aria2's code for how the download ended: "0" when well
   std::string errorMessage{};  // aria2's own reason when the status is "error"
   std::string error{};         // why the call itself failed; empty when it worked
 

@@ -211,8 +211,9 @@ Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_poin
     std::uint32_t available = 0;
     if (!platform::InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
     std::uint32_t wanted = std::min(available, kReadChunk);
-    if (limit)
+    if (limit) {
       wanted = static_cast<std::uint32_t>(std::min<std::size_t>(wanted, *limit - body.size()));
+    }
     std::array<std::uint8_t, kReadChunk> chunk{};
     std::uint32_t delivered = 0;
     platform::InternetReadFile(request, chunk.data(), wanted, &delivered);
