@@ -1,6 +1,7 @@
 # Install rules and packages: `cmake --install` and the `package` target (CPack).
 #   Linux:   the GNU layout: bin/quorvel, the desktop entry, the icons, the AppStream metadata, the
-#            manual page, the copyright file and the changelog; `package` makes a Debian package.
+#            manual pages, the copyright file, the changelog and the command line's bash
+#            completion; `package` makes a Debian package.
 #   Windows: quorvel.exe with a short text file beside it; `package` makes a .zip. The build also
 #            makes packaging/quorvel_close_window.exe, which the package check uses (not shipped).
 # A command-line program (target quorvel-cli) is installed beside the window program when the
@@ -115,6 +116,11 @@ else()
     endif()
   endforeach()
   install(FILES ${packaging_out}/copyright ${packaging_out}/changelog.gz DESTINATION ${docdir})
+  # The command line's bash completion, where bash-completion loads it by the program's name.
+  if(TARGET quorvel-cli)
+    install(FILES ${packaging_dir}/linux/quorvel-cli.bash
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME quorvel-cli)
+  endif()
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

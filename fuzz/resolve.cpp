@@ -90,13 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!share.accepted) {
     FUZZ_CHECK(!share.ok());
     FUZZ_CHECK(share.address.empty() && share.fileName.empty() && share.md5.empty() &&
-               share.size.empty() && share.sizeBytes == 0);
+               share.size.empty() && !share.sizeBytes);
     FUZZ_CHECK((share.failure == ResolveFailure::kNoPage) == share.page.empty());
   } else {
     FUZZ_CHECK(share.failure == ResolveFailure::kNone || share.failure == ResolveFailure::kNoLink);
     FUZZ_CHECK(share.ok() == !share.address.empty());
     FUZZ_CHECK(EndsWith(share.size.view(), "M"));
-    FUZZ_CHECK(share.sizeBytes >= 0);
+    FUZZ_CHECK(!share.sizeBytes || *share.sizeBytes >= 0);
   }
   // The shown address has no "/" where a character begins, and the usable one no "\".
   FUZZ_CHECK(!HoldsAtUnitStart(share.address.view(), "/"));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes both packages from the build trees that the tests ran in, and checks them:
 #   the Debian package (preset linux): lintian, whose errors fail the check; its desktop entry
-#     (desktop-file-validate) and AppStream metadata (appstreamcli validate --no-net); its program,
+#     (desktop-file-validate) and AppStream metadata (appstreamcli validate --no-net); the bash
+#     completion of quorvel-cli, which bash must load; its program,
 #     started by the desktop entry's Exec line on a virtual display until its window shows;
 #   the Windows zip (preset windows): quorvel.exe at most 1 MiB and importing only Windows' own
 #     DLLs; unpacked into a folder of its own and started under Wine (Chinese locale, virtual
@@ -82,6 +83,14 @@ else
   fi
   if [ -n "$metainfo" ] && appstreamcli validate --no-net "$metainfo"; then :; else
     fail "AppStream metadata missing or invalid"
+  fi
+  completion=$work/deb/usr/share/bash-completion/completions/quorvel-cli
+  if [ -x "$work/deb/usr/bin/quorvel-cli" ]; then
+    if [ -f "$completion" ] && bash -c 'source "$1" && complete -p quorvel-cli' _ "$completion" >/dev/null; then
+      deb_summary+=", bash completion of quorvel-cli"
+    else
+      fail "no bash completion for quorvel-cli"
+    fi
   fi
   for size in 16 32 48; do
     icon=$(sed -n 's/^Icon=//p' "${desktop:-/dev/null}")

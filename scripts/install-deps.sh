@@ -10,8 +10,8 @@ what=${1:-all}
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
-# What the Linux build and its tests need; a CJK font for the window's texts, and a window manager
-# for the screenshots (scripts/screenshots.sh).
+# What the Linux build and its tests need (aria2 and curl run the command line's downloads); a CJK
+# font for the window's texts, and a window manager for the screenshots (scripts/screenshots.sh).
 linux_pkgs=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -20,7 +20,7 @@ linux_pkgs=(
   xvfb xauth x11-apps x11-utils imagemagick
   fonts-wqy-microhei openbox
   python3 openssl locales
-  nlohmann-json3-dev aria2
+  nlohmann-json3-dev aria2 curl
 )
 # What the fuzz targets need: Clang, and its runtime libraries (libFuzzer and the sanitizers).
 fuzz_pkgs=(clang libclang-rt-14-dev)

@@ -60,12 +60,17 @@ Reply Call(const Aria2Rpc& rpc, std::string_view method, json params) {
 
 }  // namespace
 
-Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri, const std::string& out,
-                  const std::string& dir) {
-  json options = json::object();
-  if (!out.empty()) options["out"] = out;
-  if (!dir.empty()) options["dir"] = dir;
-  Reply reply = Call(rpc, "aria2.addUri", json::array({json::array({uri}), options}));
+Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri,
+                  const std::vector<std::pair<std::string, std::string>>& options) {
+  json object = json::object();
+  for (const auto& [name, value] : options) {
+    if (name == "header") {
+      object[name].push_back(value);
+    } else {
+      object[name] = value;
+    }
+  }
+  Reply reply = Call(rpc, "aria2.addUri", json::array({json::array({uri}), object}));
   if (!reply.error.empty()) return {.error = std::move(reply.error)};
   if (!reply.result.is_string() || reply.result.get<std::string>().empty()) {
     return {.error = "aria2 gave no gid for the download"};
@@ -74,7 +79,8 @@ Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri, const std::string
 }
 
 Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid) {
-  const json keys = {"status", "totalLength", "completedLength", "files", "errorMessage"};
+  const json keys = {"status", "totalLength", "completedLength",
+                     "files",  "errorCode",   "errorMessage"};
   Reply reply = Call(rpc, "aria2.tellStatus", json::array({gid, keys}));
   if (!reply.error.empty()) return {.error = std::move(reply.error)};
   const json& result = reply.result;
@@ -82,6 +88,7 @@ Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid) {
       .status = StringAt(result, "status"),
       .totalLength = NumberAt(result, "totalLength"),
       .completedLength = NumberAt(result, "completedLength"),
+      .errorCode = StringAt(result, "errorCode"),
       .errorMessage = StringAt(result, "errorMessage"),
   };
   if (status.status.empty()) status.error = "aria2 gave no status for the download";

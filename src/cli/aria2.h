@@ -1,10 +1,12 @@
 // A running aria2, driven over its JSON-RPC interface: handing it a download and following that
-// download. Each call is one POST through the program's web request routine; the share's cookies
-// are not sent along.
+// download. Each call is one POST through the program's web request routine, which sends no
+// cookie of the store to aria2; the download's own headers go in the options of aria2.addUri.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "textkit/text.h"
 
@@ -22,11 +24,11 @@ struct Aria2Added {
   std::string error{};  // a readable reason; empty when the download was added
 };
 
-// Adds a download of `uri`, saved under the name `out` in the folder `dir` (all UTF-8). An empty
-// `out` or `dir` is left out of the call: aria2 then picks the name from the address, or saves
-// into its own folder.
-Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri, const std::string& out,
-                  const std::string& dir);
+// Adds a download of `uri` with aria2's `options` (UTF-8 names and values, as
+// DownloadOptions gives them, "dir" among them where wanted). Each option goes in as a string,
+// except "header", whose values go in together as an array, in order.
+Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri,
+                  const std::vector<std::pair<std::string, std::string>>& options);
 
 // What aria2.tellStatus says of a download.
 struct Aria2Status {
@@ -34,11 +36,15 @@ struct Aria2Status {
   std::int64_t totalLength = 0;  // 0 while aria2 does not know it yet
   std::int64_t completedLength = 0;
   std::string path{};          // where the (first) file is saved, UTF-8, as aria2 names it
+  std::string errorCode{};     // aria2's code for how the download ended: "0" when well
   std::string errorMessage{};  // aria2's own reason when the status is "error"
   std::string error{};         // why the call itself failed; empty when it worked
 
   // Whether the download has come to an end, well or not.
   bool finished() const { return status == "complete" || status == "error" || status == "removed"; }
+  // Whether the download ended because the file's checksum was not the one given with it; aria2
+  // keeps the file.
+  bool checksumMismatch() const { return status == "error" && errorCode == "32"; }
 };
 
 Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid);

@@ -1,6 +1,10 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <istream>
 #include <nlohmann/json.hpp>
@@ -12,10 +16,13 @@
 
 #include "cli/aria2.h"
 #include "cli/code_pages.h"
-#include "cli/md5.h"
+#include "cli/download.h"
 #include "cli/options.h"
-#include "resolver/extraction_code.h"
 #include "platform/codepage.h"
+#include "resolver/extraction_code.h"
+#include "textkit/markers.h"
+#include "web/cookie_store.h"
+#include "web/web_request.h"
 
 namespace quorvel::cli {
 namespace {
@@ -25,6 +32,11 @@ using platform::kCodePageUtf8;
 
 constexpr char kProgram[] = "quorvel-cli";
 constexpr auto kPollInterval = std::chrono::milliseconds(500);
+// What --follow reads of a download address that answers with the file itself rather than a
+// redirect: enough for any error page, never the file.
+constexpr std::size_t kFollowBodyLimit = 64 * 1024;
+// The longest first line of --aria2-secret-file that is read.
+constexpr std::size_t kMaxSecretLength = 4096;
 
 constexpr char kHelp[] =
     R"(Usage: quorvel-cli [options] [SHARE-URL ...]
@@ -33,16 +45,34 @@ address. Without a SHARE-URL the addresses are read from standard input, one a l
 protected by an extraction code is given with it: the address followed by ?pwd=CODE, the text
 that the service's "copy link" button makes (the address, then 提取码 and the code), or --code.
 
-  --json                one JSON object per share and line, in UTF-8
-  --aria2 RPC-URL       hand each download to the aria2 listening at RPC-URL,
-                        such as http://127.0.0.1:6800/jsonrpc
-  --aria2-secret TOKEN  aria2's rpc-secret
+  --format FORMAT       what to write for each share: text (the default), json (one
+                        JSON object per share and line, in UTF-8), aria2 (an input file
+                        for aria2c -i) or curl (one curl command line per share)
+  --json                the same as --format json
+  --user-agent TEXT     the agent the download sends (default: the one the resolve used)
+  --follow              ask where the download address leads and fetch the file there
+  --retry N             resolve a share the service refused or did not answer up to N
+                        more times (default 0)
+  --retry-wait SECONDS  wait before the first of them (default 60), twice as long before
+                        each next one
   --code CODE           the extraction code of shares given without one (four
                         letters or digits); a code in the share's text wins
+  --aria2 RPC-URL       hand each download to the aria2 listening at RPC-URL,
+                        such as http://127.0.0.1:6800/jsonrpc
+  --aria2-secret-file FILE
+                        aria2's rpc-secret: the first line of FILE
+  --aria2-secret TOKEN  aria2's rpc-secret on the command line, where every user of the
+                        machine can read it: prefer --aria2-secret-file
+  --aria2-option KEY=VALUE
+                        an option of aria2 for each download, such as split=16 (with
+                        --aria2 or --format aria2; repeatable)
   --dir DIR             the folder aria2 saves into (default: aria2's own)
-  --wait                follow each download to its end and check the saved file's md5
+  --wait                follow each download to its end; aria2 checks the file's md5
   --help                show this help
   --version             show the version
+
+Every download goes with the headers its host wants: the agent, the share as referer, and the
+cookies this run's requests were given for the download's host.
 
 Exit status: 0 when every share resolved (with --aria2, every download was handed over, and
 with --wait, completed with the service's md5), 1 when any did not, 2 for a usage error.
@@ -61,11 +91,11 @@ std::string Utf8(const Text& text) { return LocalToCodePage(text, kCodePageUtf8)
 // A UTF-8 value for JSON; null when it is empty.
 Json OrNull(std::string value) { return value.empty() ? Json(nullptr) : Json(std::move(value)); }
 
-// How the saved file compares with the md5 the service gave.
-enum class Md5Check { kNotChecked, kMatches, kDiffers, kNoMd5, kUnreadable };
+// How the saved file compares with the md5 the service gave, as aria2 found.
+enum class Md5Check { kNotChecked, kMatches, kDiffers };
 
 // What became of a share's download in aria2.
-struct Download {
+struct Aria2Download {
   std::string gid{};
   Aria2Status last{};  // the last status seen, with --wait
   Md5Check check = Md5Check::kNotChecked;
@@ -75,9 +105,19 @@ struct Download {
 struct Outcome {
   std::string share{};  // as given, in UTF-8
   ResolvedShare resolved{};
-  std::optional<Download> download{};
+  std::optional<Download> download{};  // for a resolved share
+  std::string location{};              // with --follow: where the address leads; empty: nowhere
+  std::optional<Aria2Download> aria2{};
   std::string error{};  // UTF-8; empty when everything asked for worked
 };
+
+// Whether a failure may pass when the share is resolved again a while later: the service
+// refused, or did not answer, or the page did not come. A page without its values, an answer
+// without a link and a code the service did not take stay as they are.
+bool WorthRetrying(ResolveFailure failure) {
+  return failure == ResolveFailure::kEndpointError || failure == ResolveFailure::kNoAnswer ||
+         failure == ResolveFailure::kNoPage;
+}
 
 // A download's progress on the error stream: one bar redrawn in place on a terminal, else a line
 // for each step that shows something new.
@@ -145,34 +185,43 @@ class Progress {
 
 class Program {
  public:
-  Program(const Options& options, const Console& console, const Text& apiHost)
+  Program(const Options& options, const Console& console, const Text& apiHost, std::string secret)
       : options_(options), console_(console), apiHost_(apiHost) {
+    const unsigned codePage = console.argumentCodePage;
     if (options.aria2) {
-      rpc_ = Aria2Rpc{
-          .url = CodePageToLocal(*options.aria2, console.argumentCodePage),
-          .secret = CodePageToUtf8(options.aria2Secret, console.argumentCodePage),
-      };
-      dir_ = CodePageToUtf8(options.dir, console.argumentCodePage);
+      rpc_ =
+          Aria2Rpc{.url = CodePageToLocal(*options.aria2, codePage), .secret = std::move(secret)};
+      if (!options.dir.empty())
+        aria2Options_.emplace_back("dir", CodePageToUtf8(options.dir, codePage));
     }
+    for (const auto& [name, value] : options.aria2Options) {
+      aria2Options_.emplace_back(name, CodePageToUtf8(value, codePage));
+    }
+    agent_ = options.userAgent.empty() ? std::string(kDefaultAgent)
+                                       : CodePageToUtf8(options.userAgent, codePage);
   }
 
-  // Resolves the share at `address` (in `codePage`), reports it and, with --aria2, hands it
-  // over. Whether all of that worked.
+  // Resolves the share at `address` (in `codePage`), reports it in the chosen format and, with
+  // --aria2, hands it over. Whether all of that worked.
   bool Process(std::string_view address, unsigned codePage) {
     Outcome outcome{.share = CodePageToUtf8(address, codePage)};
     const Text share = CodePageToLocal(address, codePage);
     // The share's own text may carry its extraction code; --code stands in for a missing one.
     ShareText given = ReadShareText(share);
     if (given.code.empty()) given.code = Text(options_.code);
-    outcome.resolved = ResolveShareWithCode(given.address, given.code, apiHost_);
+    outcome.resolved = Resolve(given, share);
     outcome.error = FailureReason(outcome.resolved);
     if (outcome.error.empty()) {
-      if (!options_.json) PrintShare(outcome.resolved);
+      Prepare(outcome, given);
+      Report(outcome);
       if (rpc_) HandOver(outcome);
     }
-    if (options_.json) {
+    if (options_.format == Format::kJson) {
       PrintJson(outcome);
     } else if (!outcome.error.empty()) {
+      if (options_.format == Format::kAria2 && !outcome.download) {
+        console_.out << Aria2Comment(outcome.share + ": " + outcome.error) << std::flush;
+      }
       console_.err << kProgram << ": " << Out(share) << ": " << OutUtf8(outcome.error) << std::endl;
     }
     return outcome.error.empty();
@@ -183,19 +232,96 @@ class Program {
   std::string OutUtf8(std::string_view utf8) const {
     return Utf8ToCodePage(utf8, console_.outputCodePage);
   }
+  bool TextFormat() const { return options_.format == Format::kText; }
 
-  // One "label: value" line of the default output; `value` is in the output's code page.
-  void Line(std::string_view label, std::string_view value) const {
-    console_.out << std::left << std::setw(9) << label << value << '\n';
+  // Resolves the share, and again after a wait while the service refuses it (--retry).
+  ResolvedShare Resolve(const ShareText& given, const Text& share) const {
+    std::int64_t wait = options_.retryWait;
+    for (int attempt = 1;; ++attempt) {
+      ResolvedShare resolved = ResolveShareWithCode(given.address, given.code, apiHost_);
+      if (attempt > options_.retry || !WorthRetrying(resolved.failure)) return resolved;
+      console_.err << kProgram << ": " << Out(share) << ": " << RetryReason(resolved)
+                   << "; trying again in " << wait << " s (" << attempt << " of " << options_.retry
+                   << ")" << std::endl;
+      std::this_thread::sleep_for(std::chrono::seconds(wait));
+      wait *= 2;
+    }
   }
 
-  void PrintShare(const ResolvedShare& share) {
+  static std::string RetryReason(const ResolvedShare& share) {
+    if (share.failure != ResolveFailure::kEndpointError) return FailureReason(share);
+    return share.errorNumber.empty() ? "refused (no error number)"
+                                     : "refused (error number " + Utf8(share.errorNumber) + ")";
+  }
+
+  // Works out the download of a resolved share: with --follow, where its address leads; the
+  // headers for the address that is fetched.
+  void Prepare(Outcome& outcome, const ShareText& given) const {
+    const ResolvedShare& share = outcome.resolved;
+    Text fetched = UsableAddress(share.address);
+    if (options_.follow) {
+      const Text location = FinalAddress(fetched);
+      if (!location.empty()) {
+        outcome.location = SafeAddress(Utf8(location));
+        fetched = location;
+      }
+    }
+    // The cookies are those of the address fetched, so that a redirect to another site takes
+    // none of this one's.
+    outcome.download =
+        MakeDownload(Utf8(fetched), Utf8(share.fileName), agent_, Utf8(given.address),
+                     Utf8(StoredCookies(fetched)), Utf8(share.md5));
+  }
+
+  // Where `address` leads: the Location of its answer, asked for without following it and with
+  // no more of the body read than an error page needs; empty when the answer names none.
+  static Text FinalAddress(const Text& address) {
+    Text headers;
+    static_cast<void>(WebRequest(address, 0, Text(), nullptr, nullptr, nullptr, &headers, true,
+                                 nullptr, Text(), kFollowBodyLimit));
+    return TextBetween(headers, "Location: ", "\r\n");
+  }
+
+  // One "label: value" line of the text output; `value` is in the output's code page.
+  void Line(std::string_view label, std::string_view value) const {
+    std::string padded(label);
+    padded.resize(std::max<std::size_t>(9, label.size() + 1), ' ');
+    console_.out << padded << value << '\n';
+  }
+
+  // The resolved share in the text, aria2 or curl format.
+  void Report(const Outcome& outcome) {
+    const Download& download = outcome.download.value();
+    switch (options_.format) {
+      case Format::kText:
+        PrintShare(outcome);
+        break;
+      case Format::kAria2:
+        console_.out << Aria2InputEntry(download, aria2Options_) << std::flush;
+        break;
+      case Format::kCurl:
+        console_.out << CurlCommand(download) << std::endl;
+        break;
+      case Format::kJson:
+        break;
+    }
+  }
+
+  void PrintShare(const Outcome& outcome) {
+    const ResolvedShare& share = outcome.resolved;
     if (printed_) console_.out << '\n';
     printed_ = true;
     Line("name:", Out(share.fileName));
-    Line("size:", share.size.str() + " (" + std::to_string(share.sizeBytes) + " bytes)");
+    Line("size:", share.sizeBytes
+                      ? share.size.str() + " (" + std::to_string(*share.sizeBytes) + " bytes)"
+                      : std::string("unknown"));
     Line("md5:", Out(share.md5));
     Line("address:", Out(UsableAddress(share.address)));
+    if (options_.follow) {
+      Line("location:", outcome.location.empty()
+                            ? std::string("none: the address does not redirect")
+                            : OutUtf8(outcome.location));
+    }
     console_.out.flush();
   }
 
@@ -206,11 +332,17 @@ class Program {
     line["ok"] = outcome.error.empty();
     line["address"] = OrNull(Utf8(UsableAddress(share.address)));
     line["name"] = OrNull(Utf8(share.fileName));
-    line["size"] = share.accepted ? Json(share.sizeBytes) : Json(nullptr);
+    line["size"] = share.sizeBytes ? Json(*share.sizeBytes) : Json(nullptr);
     line["md5"] = OrNull(Utf8(share.md5));
-    if (!outcome.error.empty()) line["error"] = outcome.error;
+    line["headers"] = nullptr;
     if (outcome.download) {
-      const Download& download = outcome.download.value();
+      for (const auto& [name, value] : HeaderFields(*outcome.download))
+        line["headers"][name] = value;
+    }
+    if (options_.follow) line["location"] = OrNull(outcome.location);
+    if (!outcome.error.empty()) line["error"] = outcome.error;
+    if (outcome.aria2) {
+      const Aria2Download& download = outcome.aria2.value();
       Json aria2;
       aria2["gid"] = download.gid;
       if (options_.wait) {
@@ -225,26 +357,36 @@ class Program {
     console_.out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
   }
 
-  // Hands the resolved download to aria2 and, with --wait, follows it and checks the file.
+  // Hands the download to aria2 and, with --wait, follows it to its end.
   void HandOver(Outcome& outcome) {
-    const ResolvedShare& share = outcome.resolved;
+    const Download& download = outcome.download.value();
     const Aria2Added added =
-        AddUri(*rpc_, Utf8(UsableAddress(share.address)), SafeFileName(Utf8(share.fileName)), dir_);
+        AddUri(*rpc_, download.address, DownloadOptions(download, aria2Options_));
     if (!added.error.empty()) {
       outcome.error = added.error;
       return;
     }
-    Download& download = outcome.download.emplace(Download{.gid = added.gid});
-    if (!options_.json) Line("aria2:", "added as " + added.gid);
+    Aria2Download& aria2 = outcome.aria2.emplace(Aria2Download{.gid = added.gid});
+    if (TextFormat()) Line("aria2:", "added as " + added.gid);
     if (!options_.wait) {
       console_.out.flush();
       return;
     }
 
-    download.last = Follow(added.gid, share.fileName.empty() ? added.gid : Out(share.fileName));
-    const Aria2Status& last = download.last;
+    const Text& name = outcome.resolved.fileName;
+    aria2.last = Follow(added.gid, name.empty() ? added.gid : Out(name));
+    const Aria2Status& last = aria2.last;
     if (!last.error.empty()) {
       outcome.error = last.error;
+    } else if (last.checksumMismatch()) {
+      // The service's md5 is known to be wrong for some large files: the file may still be good.
+      aria2.check = Md5Check::kDiffers;
+      if (TextFormat()) {
+        Line("saved:", OutUtf8(last.path));
+        Line("check:", "md5 differs from the service's; the file was kept");
+      }
+      outcome.error = "the downloaded file's md5 differs from the service's; the file was kept";
+      if (!last.path.empty()) outcome.error += ": " + last.path;
     } else if (last.status == "error") {
       outcome.error =
           "aria2 could not download the file: " +
@@ -252,10 +394,11 @@ class Program {
     } else if (last.status != "complete") {
       outcome.error = "the download was removed from aria2";
     } else {
-      if (!options_.json) Line("saved:", OutUtf8(last.path));
-      download.check = CheckMd5(share.md5, last.path);
-      if (download.check == Md5Check::kDiffers) {
-        outcome.error = "the saved file's md5 differs from the service's";
+      aria2.check = download.md5.empty() ? Md5Check::kNotChecked : Md5Check::kMatches;
+      if (TextFormat()) {
+        Line("saved:", OutUtf8(last.path));
+        Line("check:", download.md5.empty() ? "not checked: the service gave no md5"
+                                            : "md5 matches (checked by aria2)");
       }
     }
     console_.out.flush();
@@ -272,31 +415,13 @@ class Program {
     }
   }
 
-  // Compares the md5 of the file at `path` with `expected` and says so in the default output.
-  Md5Check CheckMd5(const Text& expected, const std::string& path) const {
-    Md5Check check = Md5Check::kMatches;
-    std::string verdict = "md5 matches";
-    const std::optional<std::string> saved = FileMd5Hex(path);
-    if (expected.empty()) {
-      check = Md5Check::kNoMd5;
-      verdict = "not checked: the service gave no md5";
-    } else if (!saved) {
-      check = Md5Check::kUnreadable;
-      verdict = "not checked: the saved file could not be read";
-    } else if (CompareText(ToLower(expected), Text(*saved)) != 0) {
-      check = Md5Check::kDiffers;
-      verdict = "md5 differs: the saved file's is " + *saved;
-    }
-    if (!options_.json) Line("check:", verdict);
-    return check;
-  }
-
   const Options& options_;
   const Console& console_;
   Text apiHost_;
   std::optional<Aria2Rpc> rpc_;
-  std::string dir_;       // --dir in UTF-8
-  bool printed_ = false;  // whether a share's lines are out already
+  Aria2Options aria2Options_;  // dir and the --aria2-option pairs, UTF-8
+  std::string agent_;          // the download's agent, UTF-8
+  bool printed_ = false;       // whether a share's lines are out already
 };
 
 }  // namespace
@@ -324,30 +449,59 @@ std::string FailureReason(const ResolvedShare& share) {
     case ResolveFailure::kCaptcha:
       return "the service wants a captcha after too many tries; wait and try again later";
     case ResolveFailure::kCodeRefused:
-      return share.errorNumber.empty()
-                 ? "the service did not check the extraction code"
-                 : "the service refused the extraction code: error number " +
-                       Utf8(share.errorNumber);
+      return share.errorNumber.empty() ? "the service did not check the extraction code"
+                                       : "the service refused the extraction code: error number " +
+                                             Utf8(share.errorNumber);
   }
   return "the share could not be resolved";
 }
 
-std::string SafeFileName(std::string name) {
-  for (char& c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) c = '_';
+namespace {
+
+// The secret that --aria2-secret-file names: the file's first line, without its line end. The
+// error is a usage error's line.
+struct Secret {
+  std::string token{};  // UTF-8
+  std::string error{};
+};
+
+Secret ReadSecret(const Options& options, unsigned codePage) {
+  if (options.aria2SecretFile.empty()) {
+    return {.token = CodePageToUtf8(options.aria2Secret, codePage)};
   }
-  if (name == "." || name == "..") return {};
-  return name;
+  const std::string path = CodePageToUtf8(options.aria2SecretFile, codePage);
+  std::ifstream file(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                     std::ios::binary);
+  std::string head(kMaxSecretLength + 1, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  if (file.bad() || (!file && !file.eof())) {
+    return {.error = "cannot read the secret file '" + path + "'"};
+  }
+  head.resize(static_cast<std::size_t>(file.gcount()));
+  const std::size_t end = head.find('\n');
+  if (end == std::string::npos && head.size() > kMaxSecretLength) {
+    return {.error = "the first line of the secret file '" + path + "' is over " +
+                     std::to_string(kMaxSecretLength) + " bytes"};
+  }
+  std::string token = head.substr(0, end);
+  if (token.ends_with('\r')) token.pop_back();
+  if (token.empty()) {
+    return {.error = "the secret file '" + path + "' holds no secret on its first line"};
+  }
+  return {.token = std::move(token)};
 }
 
+}  // namespace
+
 int RunCli(std::span<const std::string> args, const Console& console, const Text& apiHost) {
+  const auto usageError = [&console](std::string_view utf8) {
+    console.err << kProgram << ": " << Utf8ToCodePage(utf8, console.outputCodePage)
+                << " (see --help)" << std::endl;
+    return kExitUsage;
+  };
   const ParsedOptions parsed = ParseOptions(args);
   if (!parsed.error.empty()) {
-    const std::string line = Utf8ToCodePage(CodePageToUtf8(parsed.error, console.argumentCodePage),
-                                            console.outputCodePage);
-    console.err << kProgram << ": " << line << " (see --help)" << std::endl;
-    return kExitUsage;
+    return usageError(CodePageToUtf8(parsed.error, console.argumentCodePage));
   }
   const Options& options = parsed.options;
   if (options.help) {
@@ -358,8 +512,10 @@ int RunCli(std::span<const std::string> args, const Console& console, const Text
     console.out << kProgram << ' ' << QUORVEL_VERSION << std::endl;
     return kExitOk;
   }
+  Secret secret = ReadSecret(options, console.argumentCodePage);
+  if (!secret.error.empty()) return usageError(secret.error);
 
-  Program program(options, console, apiHost);
+  Program program(options, console, apiHost, std::move(secret.token));
   bool allWorked = true;
   if (!options.shares.empty()) {
     for (const std::string& share : options.shares) {

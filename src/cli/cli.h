@@ -1,5 +1,6 @@
 // The command-line program: resolves shares given as arguments or on standard input, prints what
-// it found, and can hand each download to a running aria2.
+// it found or writes it for another downloader (aria2's input file, curl), and can hand each
+// download to a running aria2 with the headers its host wants.
 #pragma once
 
 #include <iosfwd>
@@ -34,10 +35,5 @@ int RunCli(std::span<const std::string> args, const Console& console,
 
 // Why a resolve failed, in English; empty for a share that resolved.
 std::string FailureReason(const ResolvedShare& share);
-
-// `name` (UTF-8) as a file name that stays inside the folder it is saved into: slashes,
-// backslashes and control characters become "_", and a name that would still mean the folder
-// itself or its parent ("", ".", "..") becomes empty.
-std::string SafeFileName(std::string name);
 
 }  // namespace quorvel::cli

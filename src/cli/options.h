@@ -4,22 +4,40 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::cli {
+
+// What the program writes on standard output for each share.
+enum class Format {
+  kText,   // labelled lines for people
+  kJson,   // one JSON object per share and line
+  kAria2,  // an input file for `aria2c -i`
+  kCurl,   // one curl command line per share
+};
 
 // The options as given. Values are the argument's bytes, in the command line's code page.
 struct Options {
   bool help = false;
   bool version = false;
-  bool json = false;
+  Format format = Format::kText;       // --format; --json is --format json
   std::optional<std::string> aria2{};  // --aria2: aria2's JSON-RPC address
   std::string aria2Secret{};           // --aria2-secret
-  std::string dir{};                   // --dir
-  std::string code{};                  // --code: the extraction code of shares given without one
+  std::string aria2SecretFile{};       // --aria2-secret-file: the file whose first line it is
+  std::vector<std::pair<std::string, std::string>> aria2Options{};  // --aria2-option, in order
+  std::string dir{};                                                // --dir
+  std::string code{};       // --code: the extraction code of shares given without one
+  std::string userAgent{};  // --user-agent: the download's agent; empty: the default
   bool wait = false;
+  bool follow = false;                // --follow: ask where the download address leads
+  int retry = 0;                      // --retry: more resolves of a refused share
+  int retryWait = 60;                 // --retry-wait: seconds before the first of them
   std::vector<std::string> shares{};  // the SHARE-URL arguments, in order
 };
+
+inline constexpr int kMaxRetries = 20;
+inline constexpr int kMaxRetryWait = 86400;  // one day
 
 // The options, or the one-line reason why the arguments are not a valid command line.
 struct ParsedOptions {
@@ -29,9 +47,14 @@ struct ParsedOptions {
 
 // Reads the arguments that follow the program's name. An option's value is either the next
 // argument ("--dir /tmp") or follows an "=" ("--dir=/tmp"); "--" ends the options, and every
-// argument after it is a share. The last of a repeated option counts. Unknown options, a missing
-// or empty value, a value given to an option without one, a --code that is not four ASCII letters
-// or digits, and --aria2-secret, --dir or --wait without --aria2 are errors.
+// argument after it is a share. The last of a repeated option counts, except --aria2-option,
+// which adds one each time. Errors: unknown options, a missing or empty value, a value given to
+// an option without one, a --code that is not four ASCII letters or digits, a --format other
+// than text, json, aria2 or curl, an --aria2-option that is not KEY=VALUE (KEY of ASCII letters,
+// digits and "-"), a --retry other than 0 to kMaxRetries or a --retry-wait other than 0 to
+// kMaxRetryWait (decimal digits), both --aria2-secret and --aria2-secret-file, --aria2 with the
+// aria2 or curl format, --aria2-secret, --aria2-secret-file, --dir or --wait without --aria2, and
+// --aria2-option without --aria2 or the aria2 format.
 ParsedOptions ParseOptions(std::span<const std::string> args);
 
 }  // namespace quorvel::cli

@@ -41,10 +41,12 @@ Text FetchText(const Text& url) { return BytesToText(WebRequest(url)); }
 
 namespace {
 
-// The size text of the answer as a count of bytes: 0 unless it is a whole number that fits.
-std::int64_t SizeInBytes(const Text& size) {
+// The size text of the answer as a count of bytes; none when the answer holds no size, or one
+// that is not a whole number that fits.
+std::optional<std::int64_t> SizeInBytes(const Text& size) {
+  if (size.empty()) return std::nullopt;
   const double bytes = ToNumber(size);
-  if (!(bytes >= 0 && bytes < 9.2e18)) return 0;
+  if (!(bytes >= 0 && bytes < 9.2e18)) return std::nullopt;
   return static_cast<std::int64_t>(bytes);
 }
 

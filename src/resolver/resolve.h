@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "textkit/text.h"
 
@@ -24,7 +25,8 @@ enum class ResolveFailure {
   kNeedsCode,    // the share wants a code and none was given
   kWrongCode,    // the service said the code is not the share's
   kCaptcha,      // the service wants a captcha after too many tries
-  kCodeRefused,  // the service refused the code otherwise (`errorNumber` says how), or gave no answer
+  kCodeRefused,  // the service refused the code otherwise (`errorNumber` says how), or gave no
+                 // answer
 };
 
 // What one resolve found. The request to the endpoint goes out even when the page or its values
@@ -36,8 +38,9 @@ struct ResolvedShare {
   Text address;           // the download link with every "/" removed, as the window shows it
   Text fileName;          // the server's file name, its escapes decoded
   Text md5;
-  Text size;                   // in units of 1024000 bytes, two decimals, followed by "M"
-  std::int64_t sizeBytes = 0;  // the size as the endpoint gave it; 0 when it gave none
+  Text size;  // in units of 1024000 bytes, two decimals, followed by "M"
+  // The size as the endpoint gave it; none when it gave none, or not a whole number that fits.
+  std::optional<std::int64_t> sizeBytes;
   ResolveFailure failure = ResolveFailure::kNone;
 
   bool ok() const { return failure == ResolveFailure::kNone; }

@@ -17,7 +17,6 @@
 namespace quorvel {
 namespace {
 
-constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 constexpr char kHttpVersion[] = "HTTP/1.1";
 constexpr std::uint32_t kReadChunk = 1024;
 constexpr int kHeaderBufferSize = 5000;
@@ -203,17 +202,23 @@ void SendRequest(platform::HINTERNET request, const Text& block, int method, con
 // full chunk would wait until all of it had come, and a server that trickles its body could hold
 // each one for as long as it liked. So every wait is bounded by the receive time-out, and a body
 // still coming in at `deadline` ends there, as if the next read had failed. Nothing more to come,
-// or a failure, ends the body too.
-Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_point deadline) {
+// or a failure, ends the body too, and so does reaching `limit`: no read asks for more than is
+// left of it.
+Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_point deadline,
+               std::optional<std::size_t> limit) {
   Bytes body;
-  for (;;) {
+  while (!limit || body.size() < *limit) {
     std::uint32_t available = 0;
     if (!platform::InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
+    std::uint32_t wanted = std::min(available, kReadChunk);
+    if (limit) {
+      wanted = static_cast<std::uint32_t>(std::min<std::size_t>(wanted, *limit - body.size()));
+    }
     std::array<std::uint8_t, kReadChunk> chunk{};
     std::uint32_t delivered = 0;
-    platform::InternetReadFile(request, chunk.data(), std::min(available, kReadChunk), &delivered);
+    platform::InternetReadFile(request, chunk.data(), wanted, &delivered);
     if (delivered == 0) break;
-    body.insert(body.end(), chunk.begin(), chunk.begin() + std::min(delivered, kReadChunk));
+    body.insert(body.end(), chunk.begin(), chunk.begin() + std::min(delivered, wanted));
     if (std::chrono::steady_clock::now() >= deadline) break;
   }
   return body;
@@ -242,7 +247,8 @@ struct Answer {
 // opened, in the order request, connection, internet (the reverse of their declaration).
 std::optional<Answer> FetchAnswer(const Text& url, int method, const Text& postText,
                                   const Text* sendCookies, Text* extraHeaders, bool noRedirect,
-                                  Bytes* postBytes, const Text& proxy) {
+                                  Bytes* postBytes, const Text& proxy,
+                                  std::optional<std::size_t> bodyLimit) {
   const bool secure = IsSecure(url);
   const Text givenHeaders = extraHeaders != nullptr ? *extraHeaders : Text();
 
@@ -263,7 +269,7 @@ std::optional<Answer> FetchAnswer(const Text& url, int method, const Text& postT
   SendRequest(request.get(), block, method, postText, postBytes);
 
   Answer answer;
-  answer.body = ReadBody(request.get(), deadline);
+  answer.body = ReadBody(request.get(), deadline, bodyLimit);
   answer.headers = ReadHeaders(request.get());
   return answer;
 }
@@ -278,10 +284,10 @@ Text HeaderValue(const Text& line) {
 
 Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCookies,
                  Text* receivedCookies, Text* extraHeaders, Text* responseHeaders, bool noRedirect,
-                 Bytes* postBytes, const Text& proxy) {
+                 Bytes* postBytes, const Text& proxy, std::optional<std::size_t> bodyLimit) {
   if (!CanBeSent(url)) return Bytes();
-  std::optional<Answer> answer =
-      FetchAnswer(url, method, postText, sendCookies, extraHeaders, noRedirect, postBytes, proxy);
+  std::optional<Answer> answer = FetchAnswer(url, method, postText, sendCookies, extraHeaders,
+                                             noRedirect, postBytes, proxy, bodyLimit);
   if (!answer) return Bytes();
   // FetchAnswer has closed the handles; the cookies come out of the header block it read.
   Text cookies = CookiesSetBy(answer->headers);

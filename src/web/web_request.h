@@ -2,9 +2,15 @@
 // client, returning the body.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "textkit/text.h"
 
 namespace quorvel {
+
+// The agent a request names when its caller gives no "User-Agent:" line.
+inline constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
 // Performs one request for `url` and returns the response body exactly as received. The empty
 // result is the only sign of a failed exchange. Each call opens and closes its own handles;
@@ -26,6 +32,9 @@ namespace quorvel {
 //   postBytes        in/out: the body as bytes, ahead of `postText`; set to the bytes of
 //                    `postText` when a body is sent and it is empty.
 //   proxy            a proxy server "host:port"; empty for a direct connection.
+//   bodyLimit        none: the whole body is read. Given: at most that many bytes of it are read
+//                    and the rest is left unread, for a caller that wants the answer's headers
+//                    and must not hold a large body in memory (0 reads none of it).
 //
 // A `url` holding a control byte (below 0x20, or DEL: a line break would split the request line
 // and the Referer line that carry it), or a port outside 0 to 65535 (its digits judged as written,
@@ -43,7 +52,8 @@ namespace quorvel {
 Bytes WebRequest(const Text& url, int method = 0, const Text& postText = Text(),
                  Text* sendCookies = nullptr, Text* receivedCookies = nullptr,
                  Text* extraHeaders = nullptr, Text* responseHeaders = nullptr,
-                 bool noRedirect = false, Bytes* postBytes = nullptr, const Text& proxy = Text());
+                 bool noRedirect = false, Bytes* postBytes = nullptr, const Text& proxy = Text(),
+                 std::optional<std::size_t> bodyLimit = std::nullopt);
 
 // The part of a header line after its first ":", trimmed; the empty text when there is no ":".
 //

@@ -3,20 +3,15 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <string_view>
 #include <thread>
-#include <vector>
 
+#include "linux_side.h"
 #include "support/http_server.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-extern char** environ;
 #endif
 
 namespace quorvel::cli {
@@ -32,36 +27,6 @@ bool WaitFor(Ready ready) {
     std::this_thread::sleep_for(50ms);
   }
   return ready();
-}
-
-// Runs `command` with /bin/sh, its standard streams on /dev/null so that it holds none of the
-// test's. The process id, or -1 when it is not known.
-long StartShell(const std::string& command) {
-  const std::string quiet = command + " </dev/null >/dev/null 2>&1";
-#ifdef _WIN32
-  // Wine runs a Unix program named by its Unix path; it gives no handle to it back.
-  std::string commandLine = "/bin/sh -c \"" + quiet + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return -1;
-  }
-  if (process.hThread != nullptr) CloseHandle(process.hThread);
-  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
-  return -1;
-#else
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);  // no socket of the test's
-  std::string shell = "/bin/sh", dashC = "-c", script = quiet;
-  std::vector<char*> argv = {shell.data(), dashC.data(), script.data(), nullptr};
-  pid_t pid = -1;
-  const int result = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return result == 0 ? pid : -1;
-#endif
 }
 
 }  // namespace
@@ -98,8 +63,8 @@ Aria2Daemon::~Aria2Daemon() {
     kill(static_cast<pid_t>(pid_), SIGKILL);
     waitpid(static_cast<pid_t>(pid_), nullptr, 0);
   }
+  RemoveFolder(dir_);
   std::error_code ignored;
-  std::filesystem::remove_all(std::filesystem::path(dir_), ignored);
   std::filesystem::remove(std::filesystem::path(dir_ + ".pid"), ignored);
 #endif
 }

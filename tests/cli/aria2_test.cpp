@@ -1,13 +1,12 @@
-// Handing downloads to a real aria2: the test starts aria2c on 127.0.0.1, the fake share service
-// serves the file at the address its answer gives, and aria2 downloads it through the address
-// the resolver returned.
+// Handing downloads to a real aria2: the test starts aria2c on 127.0.0.1, and the fake share
+// service, under the test hosts' names, serves the file from a download host that wants the
+// session's agent and the cookie the share page set for the whole site. aria2 downloads it
+// through the address the resolver returned, with the headers the program hands over, and
+// checks its md5.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,46 +15,25 @@
 
 #include "aria2_daemon.h"
 #include "cli/cli.h"
-#include "cli/md5.h"
+#include "linux_side.h"
+#include "served_file.h"
 #include "support/fake_share_service.h"
 #include "support/http_server.h"
+#include "web/web_request.h"
 
 namespace quorvel::cli {
 namespace {
 
+using ::testing::Contains;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::StartsWith;
 using testing_support::FakeShareService;
 
 // 测试.bin, as the service escapes it.
 constexpr char kEscapedName[] = R"(\u6d4b\u8bd5.bin)";
 constexpr char kName[] = "测试.bin";
-
-// A few hundred kilobytes of every byte value.
-std::string Content() {
-  std::string bytes(300000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i)
-    bytes[i] = static_cast<char>((i * 7 + i / 256) % 256);
-  return bytes;
-}
-
-// The endpoint's answer for a file at `link`, with the slashes escaped as the service does.
-std::string AnswerFor(const std::string& link, const std::string& md5,
-                      const std::string& escapedName = kEscapedName) {
-  std::string escaped;
-  for (const char c : link) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
-  return R"({"errno":0,"list":[{"dlink":")" + escaped + R"(","server_filename":")" + escapedName +
-         R"(","size":300000,"md5":")" + md5 + R"(","isdir":0}]})";
-}
-
-// The file's bytes, or nothing when there is no such file.
-std::optional<std::string> ReadFile(const std::string& utf8Path) {
-  std::ifstream file(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
-                     std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 // aria2's gids are 16 hexadecimal digits.
 bool IsGid(std::string_view text) {
@@ -81,7 +59,7 @@ class Aria2Test : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(aria2_->running()) << "aria2c did not start";
-    fileAddress_ = service_.ServeFile(Content()) + "?fid=1&dstime=2";
+    fileAddress_ = service_.ServeGuardedFile(FileBytes()) + "?fid=1&dstime=2";
   }
 
   // The aria2 options followed by `more`.
@@ -94,7 +72,21 @@ class Aria2Test : public ::testing::Test {
 
   int Run(const std::vector<std::string>& args) {
     const Console console{.in = in_, .out = out_, .err = err_, .errorIsTerminal = terminal_};
-    return RunCli(args, console, Text(service_.ApiHost()));
+    return RunCli(args, console, Text(service_.HostedApiHost()));
+  }
+
+  // aria2's options for the download `gid`, read back with aria2.getOption.
+  static nlohmann::json OptionsOf(const std::string& gid) {
+    const std::string call = nlohmann::json{{"jsonrpc", "2.0"},
+                                            {"id", "test"},
+                                            {"method", "aria2.getOption"},
+                                            {"params", {"token:" + aria2_->secret(), gid}}}
+                                 .dump();
+    Bytes body(call.begin(), call.end());
+    Text cookies;
+    const Bytes answer = WebRequest(Text(aria2_->RpcUrl()), 1, Text(), &cookies, nullptr, nullptr,
+                                    nullptr, false, &body);
+    return nlohmann::json::parse(answer.begin(), answer.end(), nullptr, false)["result"];
   }
 
   static std::unique_ptr<Aria2Daemon> aria2_;
@@ -108,57 +100,114 @@ class Aria2Test : public ::testing::Test {
 
 std::unique_ptr<Aria2Daemon> Aria2Test::aria2_;
 
-TEST_F(Aria2Test, DownloadsTheFileAndFindsItsMd5Matching) {
-  service_.SetAnswer(AnswerFor(fileAddress_, Md5Hex(Content())));
-  EXPECT_EQ(Run(Args({"--wait", service_.ShareUrl()})), kExitOk) << err_.str();
+TEST_F(Aria2Test, DownloadsWithTheSessionsHeadersAndAria2ChecksTheMd5) {
+  service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, kEscapedName));
+  terminal_ = true;
+  EXPECT_EQ(Run(Args({"--wait", "--aria2-option", "split=16", "--aria2-option",
+                      "max-connection-per-server=16", service_.HostedShareUrl()})),
+            kExitOk)
+      << err_.str();
 
   const std::string saved = aria2_->dir() + "/" + kName;
-  EXPECT_EQ(ReadFile(saved), Content());
-  // aria2 asked for exactly the address the resolver returned.
-  const std::vector<testing_support::HttpRequest> requests = service_.Requests();
-  EXPECT_EQ(requests.back().target, fileAddress_.substr(fileAddress_.find("/file/")));
+  EXPECT_TRUE(HoldsTheFile(ReadFile(saved)));
+  // aria2 asked for exactly the address the resolver returned, and no cookie of the share page's
+  // own host went with it.
+  EXPECT_THAT(service_.DownloadRequests(),
+              Contains(fileAddress_.substr(std::string_view("http://").size(),
+                                           fileAddress_.find("/pcs/") - 7) +
+                       " " + fileAddress_.substr(fileAddress_.find("/pcs/"))));
+  EXPECT_THAT(service_.StrayCookies(), IsEmpty());
 
   EXPECT_THAT(out_.str(), HasSubstr("address: " + fileAddress_ + "\n"));
-  EXPECT_TRUE(IsGid(AddedGid(out_.str()))) << out_.str();
-  EXPECT_THAT(out_.str(), EndsWith("saved:   " + saved + "\ncheck:   md5 matches\n"));
-  // Not a terminal: a line for each step, the last one the end.
-  EXPECT_THAT(err_.str(), EndsWith(std::string("quorvel-cli: ") + kName +
-                                   ": complete, 100% (300000 of 300000 bytes)\n"));
-}
-
-TEST_F(Aria2Test, AnotherMd5ThanTheServicesIsAFailure) {
-  const std::string wrong = "0123456789abcdef0123456789abcdef";
-  service_.SetAnswer(AnswerFor(fileAddress_, wrong, R"(other.bin)"));
-  terminal_ = true;
-  EXPECT_EQ(Run(Args({"--json", "--wait", service_.ShareUrl()})), kExitFailed);
-
-  const nlohmann::json line = nlohmann::json::parse(out_.str(), nullptr, false);
-  EXPECT_EQ(line["ok"], false);
-  EXPECT_EQ(line["md5"], wrong);
-  EXPECT_EQ(line["error"], "the saved file's md5 differs from the service's");
-  ASSERT_TRUE(line["aria2"].is_object()) << out_.str();
-  EXPECT_TRUE(IsGid(line["aria2"]["gid"].get<std::string>()));
-  EXPECT_EQ(line["aria2"]["status"], "complete");
-  EXPECT_EQ(line["aria2"]["path"], aria2_->dir() + "/other.bin");
-  EXPECT_EQ(line["aria2"]["md5_match"], false);
-  EXPECT_EQ(ReadFile(aria2_->dir() + "/other.bin"), Content());
+  const std::string gid = AddedGid(out_.str());
+  EXPECT_TRUE(IsGid(gid)) << out_.str();
+  EXPECT_THAT(out_.str(),
+              EndsWith("saved:   " + saved + "\ncheck:   md5 matches (checked by aria2)\n"));
   // On a terminal: one bar, redrawn in place, its line ended at the end.
   const std::string progress = err_.str();
   EXPECT_THAT(progress, StartsWith("\r["));
   EXPECT_THAT(progress, HasSubstr("] 100% (300000 of 300000 bytes)"));
   EXPECT_THAT(progress, EndsWith("\n"));
   EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 1);
+
+  const nlohmann::json options = OptionsOf(gid);
+  EXPECT_EQ(options["out"], kName);
+  EXPECT_EQ(options["user-agent"], FakeShareService::SessionAgent());
+  EXPECT_EQ(options["header"],
+            "Referer: " + service_.HostedShareUrl() + "\nCookie: " + service_.Cookie() + "\n");
+  EXPECT_EQ(options["checksum"], std::string("md5=") + kFileMd5);
+  EXPECT_EQ(options["split"], "16");
+  EXPECT_EQ(options["max-connection-per-server"], "16");
+}
+
+// The service's md5 is wrong for some large files: aria2 reports the mismatch and keeps the file.
+TEST_F(Aria2Test, AnotherMd5ThanTheServicesIsReportedAndTheFileKept) {
+  const std::string wrong = "0123456789ABCDEF0123456789abcdef";
+  service_.SetAnswer(AnswerFor(fileAddress_, wrong, "other.bin"));
+  EXPECT_EQ(Run(Args({"--json", "--wait", service_.HostedShareUrl()})), kExitFailed);
+
+  const std::string kept = aria2_->dir() + "/other.bin";
+  const nlohmann::json line = nlohmann::json::parse(out_.str(), nullptr, false);
+  EXPECT_EQ(line["ok"], false);
+  EXPECT_EQ(line["md5"], wrong);
+  EXPECT_EQ(line["error"],
+            "the downloaded file's md5 differs from the service's; the file was kept: " + kept);
+  ASSERT_TRUE(line["aria2"].is_object()) << out_.str();
+  EXPECT_TRUE(IsGid(line["aria2"]["gid"].get<std::string>()));
+  EXPECT_EQ(line["aria2"]["status"], "error");
+  EXPECT_EQ(line["aria2"]["path"], kept);
+  EXPECT_EQ(line["aria2"]["md5_match"], false);
+  EXPECT_TRUE(HoldsTheFile(ReadFile(kept)));
+}
+
+// With --follow the program asks the download host where the address leads and hands aria2 the
+// address it names, on another host of the site; aria2 fetches the file there.
+TEST_F(Aria2Test, FollowReportsWhereTheAddressLeadsAndTheFileComesFromThere) {
+  std::string target;
+  const std::string redirecting = service_.ServeRedirectedFile(FileBytes(), &target);
+  service_.SetAnswer(AnswerFor(redirecting, kFileMd5, "followed.bin"));
+  EXPECT_EQ(Run(Args({"--follow", "--wait", service_.HostedShareUrl()})), kExitOk) << err_.str();
+
+  EXPECT_THAT(out_.str(), HasSubstr("address: " + redirecting + "\nlocation: " + target + "\n"));
+  // Not a terminal: a line for each step, the last one the end.
+  EXPECT_THAT(err_.str(), EndsWith("quorvel-cli: followed.bin: complete, 100% (300000 of 300000 "
+                                   "bytes)\n"));
+  EXPECT_TRUE(HoldsTheFile(ReadFile(aria2_->dir() + "/followed.bin")));
+  // The redirecting address was asked once, by the program; aria2 went to the target.
+  const std::string targetPath = target.substr(target.find("/pcs/"));
+  const std::vector<std::string> requests = service_.DownloadRequests();
+  EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                          [](const std::string& r) { return r.ends_with("/go"); }),
+            1);
+  EXPECT_THAT(requests, Contains(EndsWith(targetPath)));
+  EXPECT_THAT(service_.StrayCookies(), IsEmpty());
+}
+
+// The download host refuses another agent: the headers are what lets the download through.
+TEST_F(Aria2Test, AnotherAgentIsRefusedByTheDownloadHost) {
+  service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, "refused.bin"));
+  EXPECT_EQ(Run(Args({"--wait", "--user-agent", "Other/1.0", service_.HostedShareUrl()})),
+            kExitFailed);
+  EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
+                                    ": aria2 could not download the file: "));
 }
 
 TEST_F(Aria2Test, ANameCannotLeaveTheFolder) {
-  service_.SetAnswer(AnswerFor(fileAddress_, Md5Hex(Content()), R"(..\/..\/escape.bin)"));
-  EXPECT_EQ(Run(Args({"--wait", service_.ShareUrl()})), kExitOk) << err_.str();
-  EXPECT_EQ(ReadFile(aria2_->dir() + "/.._.._escape.bin"), Content());
+  service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, R"(..\/..\/escape.bin)"));
+  EXPECT_EQ(Run(Args({"--wait", service_.HostedShareUrl()})), kExitOk) << err_.str();
+  EXPECT_TRUE(HoldsTheFile(ReadFile(aria2_->dir() + "/.._.._escape.bin")));
 }
 
+// Without --wait the download is only handed over; the secret comes from a file this time.
 TEST_F(Aria2Test, WithoutWaitTheDownloadIsOnlyHandedOver) {
-  service_.SetAnswer(AnswerFor(fileAddress_, Md5Hex(Content()), R"(handed.bin)"));
-  EXPECT_EQ(Run(Args({service_.ShareUrl()})), kExitOk) << err_.str();
+  service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, "handed.bin"));
+  const std::string folder = MakeFolder();
+  ASSERT_TRUE(WriteFile(folder + "/secret", aria2_->secret() + "\r\nnot the secret\n"));
+  EXPECT_EQ(Run({"--aria2", aria2_->RpcUrl(), "--aria2-secret-file", folder + "/secret",
+                 service_.HostedShareUrl()}),
+            kExitOk)
+      << err_.str();
+  RemoveFolder(folder);
   const std::string gid = AddedGid(out_.str());
   EXPECT_TRUE(IsGid(gid));
   EXPECT_THAT(out_.str(), EndsWith("\naria2:   added as " + gid + "\n"));
@@ -166,15 +215,15 @@ TEST_F(Aria2Test, WithoutWaitTheDownloadIsOnlyHandedOver) {
 }
 
 TEST_F(Aria2Test, ADownloadThatFailsInAria2IsAFailure) {
-  const std::string missing = fileAddress_.substr(0, fileAddress_.find("/file/")) + "/file/none";
-  service_.SetAnswer(AnswerFor(missing, Md5Hex(Content()), R"(missing.bin)"));
-  EXPECT_EQ(Run(Args({"--wait", service_.ShareUrl()})), kExitFailed);
-  EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.ShareUrl() +
+  const std::string missing = fileAddress_.substr(0, fileAddress_.find("/pcs/")) + "/pcs/999";
+  service_.SetAnswer(AnswerFor(missing, kFileMd5, "missing.bin"));
+  EXPECT_EQ(Run(Args({"--wait", service_.HostedShareUrl()})), kExitFailed);
+  EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
                                     ": aria2 could not download the file: "));
 }
 
 TEST_F(Aria2Test, ARefusingOrMissingAria2KeepsTheResolvedShareAndSaysWhy) {
-  service_.SetAnswer(AnswerFor(fileAddress_, Md5Hex(Content())));
+  service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, kEscapedName));
   const std::string closed =
       "http://127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort()) + "/jsonrpc";
   const struct {
@@ -189,10 +238,10 @@ TEST_F(Aria2Test, ARefusingOrMissingAria2KeepsTheResolvedShareAndSaysWhy) {
     SCOPED_TRACE(url);
     out_.str("");
     err_.str("");
-    EXPECT_EQ(Run({"--aria2", url, "--aria2-secret", "wrong", "--wait", service_.ShareUrl()}),
+    EXPECT_EQ(Run({"--aria2", url, "--aria2-secret", "wrong", "--wait", service_.HostedShareUrl()}),
               kExitFailed);
     EXPECT_THAT(out_.str(), HasSubstr("address: " + fileAddress_ + "\n"));
-    EXPECT_EQ(err_.str(), "quorvel-cli: " + service_.ShareUrl() + ": " + reason + "\n");
+    EXPECT_EQ(err_.str(), "quorvel-cli: " + service_.HostedShareUrl() + ": " + reason + "\n");
   }
 }
 

@@ -1,8 +1,6 @@
 // The command line in-process against a fake share service on 127.0.0.1, through the real
 // internet client, code-page conversion and script host: its output in each form, its failures,
 // standard input and its exit statuses.
-#include "cli/cli.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli.h"
 #include "cli/options.h"
 #include "support/fake_share_service.h"
 #include "support/http_server.h"
@@ -19,6 +18,7 @@ namespace quorvel::cli {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing_support::FakeShareService;
 
 // The service's answer, as it spells it: escaped slashes and \u escapes (测试文件.txt).
@@ -95,16 +95,118 @@ TEST_F(CliTest, JsonIsOneUtf8ObjectPerShareWhateverTheOutputCodePage) {
   EXPECT_EQ(Run({"--json", service_.ShareUrl(), service_.PlainPageUrl()}), kExitFailed);
   const std::vector<nlohmann::json> lines = JsonLines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], nlohmann::json::parse(R"({"share":")" + service_.ShareUrl() +
-                                            R"(","ok":true,"address":")" + kAddress +
-                                            R"(","name":"测试文件.txt","size":52428800,)"
-                                            R"("md5":"8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c"})"));
+  // The download host's name is not the share page's: no cookie of the page's goes with it.
+  EXPECT_EQ(
+      lines[0],
+      nlohmann::json::parse(
+          R"({"share":")" + service_.ShareUrl() + R"(","ok":true,"address":")" + kAddress +
+          R"(","name":"测试文件.txt","size":52428800,)"
+          R"("md5":"8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c","headers":{"User-Agent":")" +
+          FakeShareService::SessionAgent() + R"(","Referer":")" + service_.ShareUrl() + R"("}})"));
   // What the service did not give is null.
   EXPECT_EQ(lines[1], nlohmann::json::parse(
                           R"({"share":")" + service_.PlainPageUrl() +
                           R"(","ok":false,"address":null,"name":null,"size":null,"md5":null,)"
+                          R"("headers":null,)"
                           R"("error":"the share page lacks the values the service needs"})"));
   EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(CliTest, ASizeTheAnswerDoesNotHoldIsUnknown) {
+  std::string answer = kAnswer;
+  answer.erase(answer.find(R"("size":52428800,)"), 16);
+  service_.SetAnswer(answer);
+  EXPECT_EQ(Run({service_.ShareUrl()}), kExitOk);
+  EXPECT_THAT(out_.str(), HasSubstr("\nsize:    unknown\n"));
+  out_.str("");
+  EXPECT_EQ(Run({"--json", service_.ShareUrl()}), kExitOk);
+  ASSERT_EQ(JsonLines().size(), 1u);
+  EXPECT_EQ(JsonLines()[0]["size"], nullptr);
+}
+
+// --user-agent is the download's agent only: the page and the endpoint still get the usual one.
+TEST_F(CliTest, UserAgentChangesTheDownloadsAgentOnly) {
+  service_.SetAnswer(kAnswer);
+  EXPECT_EQ(Run({"--json", "--user-agent", "Fetcher/2.0", service_.ShareUrl()}), kExitOk);
+  ASSERT_EQ(JsonLines().size(), 1u);
+  EXPECT_EQ(JsonLines()[0]["headers"]["User-Agent"], "Fetcher/2.0");
+  for (const testing_support::HttpRequest& request : service_.Requests()) {
+    EXPECT_EQ(request.Header("User-Agent"), FakeShareService::SessionAgent()) << request.target;
+  }
+}
+
+// The export formats: an entry or a line for each resolved share, in UTF-8 whatever the output
+// code page; a failed share is a comment of the aria2 input file, and a line on the error stream.
+TEST_F(CliTest, ExportsWriteEachResolvedShareAndNameEachFailure) {
+  service_.SetAnswer(kAnswer);
+  outputCodePage_ = 936;
+  const std::string failure =
+      service_.PlainPageUrl() + ": the share page lacks the values the service needs";
+  EXPECT_EQ(Run({"--format", "aria2", "--aria2-option", "split=4", service_.ShareUrl(),
+                 service_.PlainPageUrl()}),
+            kExitFailed);
+  EXPECT_EQ(out_.str(), std::string(kAddress) + "\n  out=测试文件.txt\n  user-agent=" +
+                            FakeShareService::SessionAgent() +
+                            "\n  header=Referer: " + service_.ShareUrl() +
+                            "\n  checksum=md5=8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c\n  split=4\n# " +
+                            failure + "\n");
+  EXPECT_EQ(err_.str(), "quorvel-cli: " + failure + "\n");
+
+  out_.str("");
+  err_.str("");
+  EXPECT_EQ(Run({"--format=curl", service_.ShareUrl(), service_.PlainPageUrl()}), kExitFailed);
+  EXPECT_EQ(out_.str(),
+            "curl --globoff --location --fail --output './测试文件.txt' --header "
+            "'User-Agent: " +
+                FakeShareService::SessionAgent() + "' --header 'Referer: " + service_.ShareUrl() +
+                "' --url '" + kAddress + "'\n");
+  EXPECT_EQ(err_.str(), "quorvel-cli: " + failure + "\n");
+}
+
+TEST_F(CliTest, RetriesARefusedShareWaitingTwiceAsLongEachTime) {
+  service_.SetAnswer(kAnswer);
+  service_.RefuseNext(2);
+  EXPECT_EQ(Run({"--retry", "3", "--retry-wait", "1", service_.ShareUrl()}), kExitOk);
+  EXPECT_EQ(out_.str(), kBlockUtf8);
+  const std::string share = "quorvel-cli: " + service_.ShareUrl() + ": refused (error number -20)";
+  EXPECT_EQ(err_.str(), share + "; trying again in 1 s (1 of 3)\n" + share +
+                            "; trying again in 2 s (2 of 3)\n");
+  EXPECT_EQ(service_.ApiTargets().size(), 3u);
+
+  // Refused once more than it may be retried: the last refusal counts.
+  err_.str("");
+  out_.str("");
+  service_.RefuseNext(2);
+  EXPECT_EQ(Run({"--json", "--retry=1", "--retry-wait=1", service_.ShareUrl()}), kExitFailed);
+  ASSERT_EQ(JsonLines().size(), 1u);
+  EXPECT_EQ(JsonLines()[0]["error"], "the service refused: error number -20");
+  EXPECT_EQ(err_.str(), share + "; trying again in 1 s (1 of 1)\n");
+}
+
+// What another try cannot mend is not tried again: a page without the values, an answer without
+// a link, a missing or wrong code, a captcha.
+TEST_F(CliTest, DoesNotRetryWhatWaitingCannotMend) {
+  const struct {
+    const char* what;
+    const char* answer;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"no values", kAnswer, {service_.PlainPageUrl()}},
+      {"no link", R"({"errno":0,"request_id":1,"list":[]})", {service_.ShareUrl()}},
+      {"no code", kAnswer, {service_.LockedShareUrl()}},
+      {"wrong code", kAnswer, {"--code", "aaaa", service_.LockedShareUrl()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    service_.SetAnswer(c.answer);
+    err_.str("");
+    const std::size_t requests = service_.Requests().size();
+    std::vector<std::string> args = {"--retry", "3", "--retry-wait", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(Run(args), kExitFailed);
+    EXPECT_THAT(err_.str(), Not(HasSubstr("trying again")));
+    EXPECT_LE(service_.Requests().size() - requests, 3u);  // page, verify or endpoint: once each
+  }
 }
 
 TEST_F(CliTest, ReadsSharesFromStandardInputSkippingBlankLines) {
@@ -157,7 +259,9 @@ TEST_F(CliTest, ResolvesAProtectedShareWhereverItsCodeIsGiven) {
   };
   const Form forms[] = {
       {"in the address", {locked + "?pwd=x7k2"}, ""},
-      {"copied text", {"链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦"}, ""},
+      {"copied text",
+       {"链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦"},
+       ""},
       {"copied text, full-width colon", {"链接：" + locked + " 提取码：x7k2"}, ""},
       {"copied text on standard input", {}, "链接: " + locked + " 提取码: x7k2 复制这段内容\n"},
       {"--code", {"--code", "x7k2", locked}, ""},
@@ -262,8 +366,39 @@ INSTANTIATE_TEST_SUITE_P(
         UsageError{"DirAlone", {"--dir", "/tmp"}, "option '--dir' needs --aria2"},
         UsageError{"SecretAlone", {"--aria2-secret=s"}, "option '--aria2-secret' needs --aria2"},
         UsageError{"ShortCode", {"--code", "x7k"}, "option '--code' needs four letters or digits"},
-        UsageError{"CodeOfOtherCharacters", {"--code=x7k!"},
-                   "option '--code' needs four letters or digits"}),
+        UsageError{"CodeOfOtherCharacters",
+                   {"--code=x7k!"},
+                   "option '--code' needs four letters or digits"},
+        UsageError{"UnknownFormat",
+                   {"--format", "xml"},
+                   "option '--format' needs text, json, aria2 or curl"},
+        UsageError{"Aria2OptionWithoutEquals",
+                   {"--format=aria2", "--aria2-option", "split"},
+                   "option '--aria2-option' needs KEY=VALUE, such as split=16"},
+        UsageError{"Aria2OptionWithoutName",
+                   {"--format=aria2", "--aria2-option", "=16"},
+                   "option '--aria2-option' needs KEY=VALUE, such as split=16"},
+        UsageError{"Aria2OptionAlone",
+                   {"--aria2-option", "split=16"},
+                   "option '--aria2-option' needs --aria2 or --format aria2"},
+        UsageError{"Aria2WithAnExport",
+                   {"--aria2", "http://a/jsonrpc", "--format", "curl"},
+                   "option '--aria2' works with the text and json formats only"},
+        UsageError{"TooManyRetries",
+                   {"--retry", "21"},
+                   "option '--retry' needs a whole number from 0 to 20"},
+        UsageError{"RetryWaitInMinutes",
+                   {"--retry-wait=1m"},
+                   "option '--retry-wait' needs a whole number from 0 to 86400"},
+        UsageError{
+            "NegativeRetry", {"--retry=-1"}, "option '--retry' needs a whole number from 0 to 20"},
+        UsageError{
+            "BothSecrets",
+            {"--aria2", "http://a/jsonrpc", "--aria2-secret", "s", "--aria2-secret-file", "f"},
+            "give '--aria2-secret' or '--aria2-secret-file', not both"},
+        UsageError{"SecretFileMissing",
+                   {"--aria2", "http://a/jsonrpc", "--aria2-secret-file", "/nonexistent/secret"},
+                   "cannot read the secret file '/nonexistent/secret'"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CliTest, AnOptionAtTheEndWithoutItsValueIsAUsageError) {
@@ -304,17 +439,33 @@ TEST(ParseOptions, TakesValuesEitherWayAndEndsOptionsAtDoubleDash) {
   EXPECT_EQ(parsed.options.aria2Secret, "t=1");  // only the first "=" separates
   EXPECT_EQ(parsed.options.dir, "-d");           // a value may look like an option
   EXPECT_TRUE(parsed.options.wait);
-  EXPECT_FALSE(parsed.options.json);
+  EXPECT_EQ(parsed.options.format, Format::kText);
   EXPECT_EQ(parsed.options.shares, (std::vector<std::string>{"s1", "--json", "-"}));
 }
 
-TEST(SafeFileName, KeepsTheNameInsideItsFolder) {
-  EXPECT_EQ(SafeFileName("测试文件.txt"), "测试文件.txt");
-  EXPECT_EQ(SafeFileName("../../.bashrc"), ".._.._.bashrc");
-  EXPECT_EQ(SafeFileName("a\\b\r\nc\x7F"), "a_b__c_");
-  EXPECT_EQ(SafeFileName(".."), "");
-  EXPECT_EQ(SafeFileName("."), "");
-  EXPECT_EQ(SafeFileName("..."), "...");
+TEST(ParseOptions, AddsEachAria2OptionAndLetsTheLastFormatCount) {
+  const std::vector<std::string> args = {"--format=curl",
+                                         "--json",
+                                         "--aria2",
+                                         "http://a/jsonrpc",
+                                         "--aria2-option",
+                                         "split=16",
+                                         "--aria2-option=header=X-A: b=c",
+                                         "--retry",
+                                         "0",
+                                         "--retry-wait",
+                                         "86400",
+                                         "--follow",
+                                         "--user-agent=A/1 (x)"};
+  const ParsedOptions parsed = ParseOptions(args);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.format, Format::kJson);
+  EXPECT_EQ(parsed.options.aria2Options, (std::vector<std::pair<std::string, std::string>>{
+                                             {"split", "16"}, {"header", "X-A: b=c"}}));
+  EXPECT_EQ(parsed.options.retry, 0);
+  EXPECT_EQ(parsed.options.retryWait, 86400);
+  EXPECT_TRUE(parsed.options.follow);
+  EXPECT_EQ(parsed.options.userAgent, "A/1 (x)");
 }
 
 }  // namespace

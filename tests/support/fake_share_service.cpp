@@ -14,6 +14,12 @@ constexpr char kLockedPath[] = "/s/1LoCkEd";
 constexpr char kLockedSurl[] = "LoCkEd";
 constexpr char kCookieName[] = "BAIDUID";
 constexpr char kUnlockCookieName[] = "BDCLND";
+constexpr char kHostOnlyCookieName[] = "STOKEN";
+constexpr char kParentDomain[] = "quorvel.test";
+constexpr char kPanHost[] = "pan.quorvel.test";
+constexpr char kDownloadHost[] = "d.pcs.quorvel.test";
+constexpr char kCdnHost[] = "cdn.quorvel.test";
+constexpr char kGuardedPrefix[] = "/pcs/";
 
 // A share page as the service serves it: UTF-8, Chinese text, and the values in its script data.
 constexpr char kPageHead[] = R"(<!DOCTYPE html><html><head><meta charset="utf-8">)"
@@ -131,6 +137,57 @@ std::string FakeShareService::Cookie() const {
   return std::string(kCookieName) + "=" + cookieValue_;
 }
 
+std::string FakeShareService::HostedShareUrl() const {
+  return "http://" + HostedApiHost() + kSharePath;
+}
+
+std::string FakeShareService::HostedApiHost() const {
+  return std::string(kPanHost) + ":" + std::to_string(server_.port());
+}
+
+std::string FakeShareService::HostOnlyCookie() const {
+  std::lock_guard lock(mutex_);
+  return std::string(kHostOnlyCookieName) + "=host-" + cookieValue_;
+}
+
+std::string FakeShareService::SessionAgent() {
+  return "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+}
+
+std::string FakeShareService::ServeGuardedFile(std::string bytes) {
+  std::lock_guard lock(mutex_);
+  guardedFiles_.push_back(std::move(bytes));
+  return "http://" + std::string(kDownloadHost) + ":" + std::to_string(server_.port()) +
+         kGuardedPrefix + std::to_string(guardedFiles_.size());
+}
+
+std::string FakeShareService::ServeRedirectedFile(std::string bytes, std::string* target) {
+  const std::string address = ServeGuardedFile(std::move(bytes));
+  const std::string path = address.substr(address.find(kGuardedPrefix));
+  *target = "http://" + std::string(kCdnHost) + ":" + std::to_string(server_.port()) + path;
+  return address + "/go";
+}
+
+std::vector<std::string> FakeShareService::StrayCookies() const {
+  std::lock_guard lock(mutex_);
+  return strayCookies_;
+}
+
+std::vector<std::string> FakeShareService::DownloadRequests() const {
+  std::vector<std::string> requests;
+  for (const HttpRequest& request : server_.Requests()) {
+    if (request.target.starts_with(kGuardedPrefix)) {
+      requests.push_back(request.Header("Host").value_or("") + " " + request.target);
+    }
+  }
+  return requests;
+}
+
+void FakeShareService::RefuseNext(int count) {
+  std::lock_guard lock(mutex_);
+  refusals_ = count;
+}
+
 std::string FakeShareService::ExpectedApiTarget() {
   return "/api/sharedownload?sign=5f1e0b7c9a3d&timestamp=1494835200&bdstoken=&channel=chunlei"
          "&clienttype=0&web=1&app_id=250528&encrypt=0&fid_list=%5B123456789012345%5D"
@@ -157,10 +214,10 @@ HttpResponse FakeShareService::Verify(const HttpRequest& request) {
   if (!wellFormed) return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
   std::lock_guard lock(mutex_);
   if (request.body.substr(4, 4) == LockedCode() && wrongCodes_ < 3) {
-    return HttpResponse{
-        .headers = {{"Content-Type", "application/json"},
-                    {"Set-Cookie", std::string(kUnlockCookieName) + "=" + unlockValue_ + "; path=/"}},
-        .body = R"({"errno":0,"err_msg":"","request_id":6140271318474937182})"};
+    return HttpResponse{.headers = {{"Content-Type", "application/json"},
+                                    {"Set-Cookie", std::string(kUnlockCookieName) + "=" +
+                                                       unlockValue_ + "; path=/"}},
+                        .body = R"({"errno":0,"err_msg":"","request_id":6140271318474937182})"};
   }
   if (++wrongCodes_ > 3) {
     return HttpResponse{.headers = json, .body = R"({"errno":-62,"request_id":1})"};
@@ -168,16 +225,66 @@ HttpResponse FakeShareService::Verify(const HttpRequest& request) {
   return HttpResponse{.headers = json, .body = R"({"errno":-9,"err_msg":"","request_id":1})"};
 }
 
+// A download host: the file only for the session's agent with the parent domain's cookie.
+HttpResponse FakeShareService::Download(const HttpRequest& request) {
+  const std::string parentCookie = Cookie();
+  bool cookieBack = false;
+  std::string sent = request.Header("Cookie").value_or("");
+  std::lock_guard lock(mutex_);
+  for (std::size_t start = 0; start < sent.size();) {
+    std::size_t end = sent.find(';', start);
+    if (end == std::string::npos) end = sent.size();
+    std::string item = sent.substr(start, end - start);
+    item.erase(0, item.find_first_not_of(' '));
+    if (item == parentCookie) {
+      cookieBack = true;
+    } else if (!item.empty()) {
+      strayCookies_.push_back(item);
+    }
+    start = end + 1;
+  }
+  if (!cookieBack || request.Header("User-Agent") != SessionAgent()) {
+    return HttpResponse{.status = 403, .reason = "Forbidden", .body = "forbidden"};
+  }
+  std::string path = request.target.substr(0, request.target.find('?'));
+  const bool redirect = path.ends_with("/go");
+  if (redirect) path.resize(path.size() - 3);
+  const std::string number = path.substr(std::string_view(kGuardedPrefix).size());
+  const std::size_t index =
+      number.empty() || number.find_first_not_of("0123456789") != std::string::npos
+          ? 0
+          : std::stoul(number);
+  if (index == 0 || index > guardedFiles_.size()) {
+    return HttpResponse{.status = 404, .reason = "Not Found", .body = "not found"};
+  }
+  if (redirect) {
+    return HttpResponse{.status = 302,
+                        .reason = "Found",
+                        .headers = {{"Location", "http://" + std::string(kCdnHost) + ":" +
+                                                     std::to_string(server_.port()) + path}},
+                        .body = "moved"};
+  }
+  return HttpResponse{.headers = {{"Content-Type", "application/octet-stream"}},
+                      .body = guardedFiles_[index - 1]};
+}
+
 HttpResponse FakeShareService::Answer(const HttpRequest& request) {
   const std::string cookie = Cookie();
   const std::string sent = request.Header("Cookie").value_or("");
   const HeaderFields html = {{"Content-Type", "text/html; charset=utf-8"}};
   const std::string path = request.target.substr(0, request.target.find('?'));
+  if (request.target.starts_with(kGuardedPrefix)) return Download(request);
   if (request.target == kSharePath ||
-      (path == kLockedPath &&
-       sent.find(std::string(kUnlockCookieName) + "=" + UnlockCookieValue()) != std::string::npos)) {
+      (path == kLockedPath && sent.find(std::string(kUnlockCookieName) + "=" +
+                                        UnlockCookieValue()) != std::string::npos)) {
     HttpResponse page{.headers = html, .body = sharePage_};
-    page.headers.emplace_back("Set-Cookie", cookie + "; path=/");
+    if (request.Header("Host").value_or("").starts_with(std::string(kPanHost) + ":")) {
+      // As the service sets its cookies: one for every host of the site, one for this host.
+      page.headers.emplace_back("Set-Cookie", cookie + "; domain=." + kParentDomain + "; path=/");
+      page.headers.emplace_back("Set-Cookie", HostOnlyCookie() + "; path=/");
+    } else {
+      page.headers.emplace_back("Set-Cookie", cookie + "; path=/");
+    }
     return page;
   }
   if (path == kLockedPath) {
@@ -198,6 +305,10 @@ HttpResponse FakeShareService::Answer(const HttpRequest& request) {
       return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
     }
     std::lock_guard lock(mutex_);
+    if (refusals_ > 0) {
+      --refusals_;
+      return HttpResponse{.headers = json, .body = R"({"errno":-20,"request_id":1})"};
+    }
     return HttpResponse{.headers = json, .body = answer_};
   }
   if (request.target.starts_with("/file/")) {

@@ -14,15 +14,26 @@
 // A second share is protected by an extraction code (LockedShareUrl(), LockedCode()), as the
 // service guards one: its address redirects to "/share/init?surl=LoCkEd" until the cookie BDCLND
 // is in the request; "POST /share/verify" with the right code sets that cookie and answers
-// "errno":0, a wrong code answers -9, and after three wrong codes every code gets -62 (a captcha). With the
-// cookie the address gives the share page, and the endpoint answers only a request that carries
-// the extra key of that cookie after the twelve keys (ExpectedLockedApiTarget()). Verify requests
-// that are not exactly as the service's own pages send them get {"errno":2}.
+// "errno":0, a wrong code answers -9, and after three wrong codes every code gets -62 (a captcha).
+// With the cookie the address gives the share page, and the endpoint answers only a request that
+// carries the extra key of that cookie after the twelve keys (ExpectedLockedApiTarget()). Verify
+// requests that are not exactly as the service's own pages send them get {"errno":2}.
+//
+// Under the test hosts' names (a test added with TEST_HOSTS), the service is also reached as the
+// real one is: the share page at HostedShareUrl() (pan.quorvel.test) sets its cookie for the
+// whole parent domain (domain=.quorvel.test) and a second one (HostOnlyCookie()) for its own host
+// only, and the endpoint is at HostedApiHost(). Files served with ServeGuardedFile() come from a
+// download host of their own name (d.pcs.quorvel.test) that answers 403 unless the request
+// carries the session's agent (SessionAgent()) and the parent domain's cookie, as the service's
+// download hosts do; it also answers at a second name (cdn.quorvel.test), to which the address of
+// ServeRedirectedFile() redirects. Every cookie other than the parent domain's that reaches a
+// download host is recorded (StrayCookies()).
 #pragma once
 
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +70,31 @@ class FakeShareService {
   // "http://127.0.0.1:<port>/file/<n>".
   std::string ServeFile(std::string bytes);
 
+  // The share page under the name pan.quorvel.test, and the endpoint there ("host:port").
+  std::string HostedShareUrl() const;
+  std::string HostedApiHost() const;
+  // The cookie the hosted share page sets for its own host only ("name=value").
+  std::string HostOnlyCookie() const;
+  // The agent the download hosts want: the one the program's requests name by default.
+  static std::string SessionAgent();
+  // Serves `bytes` from the guarded download host from now on. Returns the file's address,
+  // "http://d.pcs.quorvel.test:<port>/pcs/<n>" (a query after it is ignored), which gives 403
+  // to a request without the session's agent and the parent domain's cookie.
+  std::string ServeGuardedFile(std::string bytes);
+  // As ServeGuardedFile, but the address returned ("http://d.pcs.quorvel.test:<port>/pcs/<n>/go")
+  // redirects (302) to the file at "http://cdn.quorvel.test:<port>/pcs/<n>", which it also
+  // returns as `target`.
+  std::string ServeRedirectedFile(std::string bytes, std::string* target);
+  // The cookies other than the parent domain's that reached a download host, as "name=value".
+  std::vector<std::string> StrayCookies() const;
+  // The requests that reached a download host, in order, as "host target" (e.g.
+  // "cdn.quorvel.test:8080 /pcs/1").
+  std::vector<std::string> DownloadRequests() const;
+
+  // The next `count` requests to the endpoint that would get the answer get a refusal
+  // ({"errno":-20}) instead, as when a file was resolved too often in a short time.
+  void RefuseNext(int count);
+
   // The endpoint's target (path and query) that the share page's values give.
   static std::string ExpectedApiTarget();
   // The cookie the share page sets ("name=value"), different for every service.
@@ -74,6 +110,7 @@ class FakeShareService {
  private:
   HttpResponse Answer(const HttpRequest& request);
   HttpResponse Verify(const HttpRequest& request);
+  HttpResponse Download(const HttpRequest& request);
 
   const std::string sharePage_;
   mutable std::mutex mutex_;
@@ -81,7 +118,10 @@ class FakeShareService {
   std::string cookieValue_;
   std::string unlockValue_;
   int wrongCodes_ = 0;
+  int refusals_ = 0;
   std::vector<std::pair<std::string, std::string>> files_;  // path and content
+  std::vector<std::string> guardedFiles_;                   // the content of /pcs/<n> at n - 1
+  std::vector<std::string> strayCookies_;
   HttpServer server_;  // last: its thread may call Answer() as soon as it exists
 };
 

@@ -240,6 +240,41 @@ TEST_F(WebRequestFake, BodyStillComingWhenTheTimeIsUpEndsAsAFailedReadWould) {
   EXPECT_EQ(Fake().calls.back(), "InternetCloseHandle(h1)");
 }
 
+// With a body limit no read asks for more than is left of it, and none is made once it is
+// reached; the header block is still read.
+TEST_F(WebRequestFake, BodyLimitStopsReadingThere) {
+  struct Case {
+    std::size_t limit;
+    std::string body;
+    std::vector<int> reads;  // the sizes InternetReadFile is asked for
+  };
+  const Case cases[] = {
+      {0, "", {}},
+      {3, "hex", {2, 1}},
+      {1026, "he" + std::string(1024, 'x'), {2, 1024}},
+      {1027, "he" + std::string(1025, 'x'), {2, 1024, 1}},
+      {5000, "he" + std::string(1500, 'x'), {2, 1024, 476}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    SetUp();
+    Fake().bodyPieces = {"he", std::string(1500, 'x')};
+    Text headers;
+    EXPECT_EQ(WebRequest("http://a.example/", 0, Text(), nullptr, nullptr, nullptr, &headers,
+                         true, nullptr, Text(), c.limit),
+              AsBytes(c.body));
+    std::vector<int> reads;
+    for (const std::string& call : Fake().calls) {
+      if (!call.starts_with("InternetReadFile(")) continue;
+      const std::size_t count = call.rfind(", &n)");
+      reads.push_back(std::stoi(call.substr(call.rfind(", ", count - 1) + 2)));
+    }
+    EXPECT_EQ(reads, c.reads);
+    EXPECT_EQ(headers, Text(kOk));
+    EXPECT_EQ(Fake().calls.back(), "InternetCloseHandle(h1)");
+  }
+}
+
 struct BlockCase {
   const char* extraHeaders;
   const char* cookies;  // null: sendCookies omitted
