@@ -505,7 +505,8 @@ int RunCli(std::span<const std::string> args, const Console& console, const Text
   }
   const Options& options = parsed.options;
   if (options.help) {
-    console.out << kHelp << std::flush;
+    // The help is UTF-8 (it names 提取码); written in the output's code page like every text.
+    console.out << Utf8ToCodePage(kHelp, console.outputCodePage) << std::flush;
     return kExitOk;
   }
   if (options.version) {

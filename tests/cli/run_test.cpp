@@ -409,6 +409,12 @@ TEST_F(CliTest, AnOptionAtTheEndWithoutItsValueIsAUsageError) {
 TEST_F(CliTest, HelpAndVersionResolveNothing) {
   EXPECT_EQ(Run({"--help", service_.ShareUrl()}), kExitOk);
   EXPECT_THAT(out_.str(), HasSubstr("Usage: quorvel-cli [options] [SHARE-URL ...]\n"));
+  EXPECT_THAT(out_.str(), HasSubstr("提取码"));
+  // In the console's code page, as every text.
+  out_.str("");
+  outputCodePage_ = 936;
+  EXPECT_EQ(Run({"--help"}), kExitOk);
+  EXPECT_THAT(out_.str(), HasSubstr("\xCC\xE1\xC8\xA1\xC2\xEB"));
   out_.str("");
   EXPECT_EQ(Run({"--version"}), kExitOk);
   EXPECT_THAT(out_.str(), ::testing::MatchesRegex("quorvel-cli \\w+\\.\\w+\\.\\w+\n"));
