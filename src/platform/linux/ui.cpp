@@ -149,7 +149,7 @@ struct GuiThread::State {
   std::unique_ptr<QApplication> application;
 };
 
-GuiThread::GuiThread() : state_(std::make_unique<State>()) {
+GuiThread::GuiThread(std::string_view) : state_(std::make_unique<State>()) {
   if (QCoreApplication::instance() == nullptr) {
     state_->application = std::make_unique<QApplication>(state_->argc, state_->argv);
   }
@@ -189,7 +189,7 @@ bool CreateMainWindow(const WindowDescription& description, WindowEvents events)
       previousTabStop = widget;
     }
   }
-  if (main.events.created) main.events.created();
+  if (main.events.ready) main.events.ready();
 
   // Centred on the whole primary screen, frame included.
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
