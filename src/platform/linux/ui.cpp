@@ -76,10 +76,12 @@ void DestroyMainWindow() {
 bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // --- The frame on Wayland ---
-// The compositors that draw no frames (GNOME's, Weston) leave it to Qt, whose decoration shows
-// minimise and maximise boxes whatever the window's flags. The window is frameless there and
-// draws the frame the description's outer size was drawn with: a thin border and a caption bar
-// with the program's icon, the caption and a close box.
+// Compositors that draw no frames for Wayland windows (GNOME's, Weston) leave them to Qt, whose
+// decoration shows minimise and maximise boxes whatever the window's flags. On Wayland the window
+// is frameless, on those compositors and on the ones that would draw a frame alike (KDE's, which
+// offers a minimise box all the same), and draws the frame the description's outer size was
+// drawn with: a thin border and a caption bar with the program's icon, the caption and a close
+// box.
 
 // The caption bar: pressed anywhere but on the close box, it lets the compositor move the window.
 class CaptionBar : public QWidget {
