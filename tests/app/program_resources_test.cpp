@@ -76,8 +76,9 @@ std::string ManifestOf(const char* path) {
   HMODULE program = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (program == nullptr) return {};
   std::string manifest;
-  if (HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-      found != nullptr) {
+  constexpr WORD kManifest = 24;  // RT_MANIFEST
+  const HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(kManifest));
+  if (found != nullptr) {
     manifest.assign(static_cast<const char*>(LockResource(LoadResource(program, found))),
                     SizeofResource(program, found));
   }

@@ -98,8 +98,8 @@ class MainWindowAtScale : public WindowTest {
       EXPECT_LE(place.x + place.width, client.right);
       EXPECT_LE(place.y + place.height, client.bottom);
       // Windows made the stock font for the display's DPI; at another, the same font scaled.
-      const auto font = reinterpret_cast<HGDIOBJ>(
-          SendMessageW(window_.NativeControl(i), WM_GETFONT, 0, 0));
+      const auto font =
+          reinterpret_cast<HGDIOBJ>(SendMessageW(window_.NativeControl(i), WM_GETFONT, 0, 0));
       if (atDpi == dpi) {
         EXPECT_EQ(font, stockFont);
       } else {
@@ -178,7 +178,7 @@ TEST_F(MainWindowAtScale, EachButtonCaptionFitsOnOneLineInTheButtonsFont) {
 // the new DPI with WM_GETDPISCALEDSIZE. Wine has one DPI for every monitor and sends neither:
 // the test sends them as Windows would.
 TEST_F(MainWindowAtScale, OnAChangeOfDpiTakesTheSuggestedRectangleAndLaysItselfOutAgain) {
-  constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+  constexpr UINT kGetDpiScaledSize = 0x02E4;     // WM_GETDPISCALEDSIZE
   for (int newDpi : {96, 120, 144, 192, dpi}) {  // back to its own at the end
     SCOPED_TRACE(std::to_string(newDpi) + " DPI");
     SIZE size{};

@@ -44,7 +44,8 @@ std::optional<QString> RunClipboardTool(const QString& program, const QStringLis
 }
 
 bool CopyWithWlCopy(const char* text) {
-  return RunClipboardTool(QStringLiteral("wl-copy"), {QStringLiteral("--"), QString::fromUtf8(text)})
+  return RunClipboardTool(QStringLiteral("wl-copy"),
+                          {QStringLiteral("--"), QString::fromUtf8(text)})
       .has_value();
 }
 

@@ -283,8 +283,7 @@ void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const
   startup.held.push_back({type, QByteArray(context.category), text});
 }
 
-std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv,
-                                              std::string_view noDesktop) {
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, std::string_view noDesktop) {
   StartupMessages startup{.noDesktop = noDesktop, .previous = nullptr, .held = {}};
   Startup() = &startup;
   startup.previous = qInstallMessageHandler(HoldStartupMessage);
@@ -332,11 +331,11 @@ bool CreateMainWindow(const WindowDescription& description, WindowEvents events)
   // which X11 window managers learn from the flags (_MOTIF_WM_HINTS). On Wayland a window without
   // a frame, which draws its own (the caption's flags would bring Qt's decoration back).
   const bool wayland = OnWayland();
-  main.window = wayland ? std::make_unique<FramedWindow>(nullptr,
-                                                         Qt::Window | Qt::FramelessWindowHint)
-                        : std::make_unique<QWidget>(
-                              nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  main.window = wayland
+                    ? std::make_unique<FramedWindow>(nullptr, Qt::Window | Qt::FramelessWindowHint)
+                    : std::make_unique<QWidget>(
+                          nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   QWidget* window = main.window.get();
   window->setObjectName(QStringLiteral("mainWindow"));
   window->setWindowTitle(TextToQString(description.caption));

@@ -44,8 +44,8 @@ Fn* BindByName(const char* library, const char* function) {
 
 // The address of `function` in `library` as BindByName gives it; null where this Windows lacks
 // the library or the function, so that the caller falls back on an older way.
-//   static auto* const getDpiForWindow = BindIfPresent<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow");
-//   // null on Windows 7 and 8.1
+//   static auto* const getDpiForWindow =
+//       BindIfPresent<UINT WINAPI(HWND)>("user32.dll", "GetDpiForWindow");  // null on Windows 8.1
 template <typename Fn>
 Fn* BindIfPresent(const char* library, const char* function) {
   HMODULE module = LoadSystemLibrary(library);

@@ -91,8 +91,8 @@ int WindowDpi(HWND window) {
   constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
   UINT x = 0, y = 0;
   if (getDpiForMonitor != nullptr &&
-      SUCCEEDED(getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST),
-                                 kEffectiveDpi, &x, &y))) {
+      SUCCEEDED(getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), kEffectiveDpi,
+                                 &x, &y))) {
     return static_cast<int>(y);
   }
   return SystemDpi();
@@ -110,11 +110,10 @@ int MetricAt(int index, int dpi) {
 // The outer size of the main window at `dpi`: the description's client area, scaled, inside the
 // frame that Windows draws at that DPI.
 SIZE FrameSizeAt(const WindowDescription& description, int dpi) {
-  RECT frame{0, 0, Scaled(description.ClientWidth(), dpi),
-             Scaled(description.ClientHeight(), dpi)};
+  RECT frame{0, 0, Scaled(description.ClientWidth(), dpi), Scaled(description.ClientHeight(), dpi)};
   using AdjustWindowRectExForDpiFn = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
-  static auto* const adjustForDpi = windows::BindIfPresent<AdjustWindowRectExForDpiFn>(
-      "user32.dll", "AdjustWindowRectExForDpi");
+  static auto* const adjustForDpi =
+      windows::BindIfPresent<AdjustWindowRectExForDpiFn>("user32.dll", "AdjustWindowRectExForDpi");
   if (adjustForDpi != nullptr) {
     adjustForDpi(&frame, kWindowStyle, FALSE, 0, static_cast<UINT>(dpi));
   } else {
