@@ -64,7 +64,10 @@ bool PressKeyOnTheDesktop(const QString& key) {
   environment.insert(QStringLiteral("DISPLAY"),
                      QStringLiteral(":") + QString::fromLatin1(displayFile.readAll().trimmed()));
   xdotool.setProcessEnvironment(environment);
-  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+  // The X display gives the keys to the window under its pointer (it has no window manager):
+  // the pointer goes into Weston's window first, onto the corner of its panel.
+  xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1"),
+                                            QStringLiteral("1"), QStringLiteral("key"), key});
   return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
          xdotool.exitCode() == 0;
 }
