@@ -128,10 +128,12 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION net)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # What the libraries do not show: a font for the window's Chinese texts, and xdg-open, through
-  # which Qt hands an address to the browser.
+  # What the libraries do not show: a font for the window's Chinese texts, xdg-open, through
+  # which Qt hands an address to the browser, and Qt's Wayland platform plugin, with which the
+  # window runs in a Wayland session (without it Qt falls back on X11 through XWayland; its X11
+  # plugin comes with libqt6gui6).
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-      "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils")
+      "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils, qt6-wayland")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
       "Quorvel turns the address of a public share page of a cloud-storage service

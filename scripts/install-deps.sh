@@ -12,12 +12,16 @@ export DEBIAN_FRONTEND=noninteractive
 
 # What the Linux build and its tests need (aria2 and curl run the command line's downloads); a CJK
 # font for the window's texts, and a window manager for the screenshots (scripts/screenshots.sh).
+# The Wayland tests run in a Weston nested in Xvfb (scripts/wayland/), with Qt's Wayland platform
+# plugin, wl-clipboard for the desktop's clipboard and xdotool for the keys pressed on Weston's X
+# display.
 linux_pkgs=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev duktape-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
   xvfb xauth x11-apps x11-utils imagemagick
+  weston qt6-wayland wl-clipboard xdotool
   fonts-wqy-microhei openbox
   python3 openssl locales
   nlohmann-json3-dev aria2 curl

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Shows the main window of each platform's build on a virtual X display and saves a picture of it:
-#   docs/window-linux.png    the Linux build (Qt on X11, framed by openbox when it is installed)
-#   docs/window-windows.png  the Windows build under Wine (the 64-bit one: it runs on any host),
-#                            in a Wine virtual desktop so that Wine draws the window frame
+#   docs/window-linux.png        the Linux build (Qt on X11, framed by openbox when it is installed)
+#   docs/window-windows.png      the Windows build under Wine (the 64-bit one: it runs on any
+#                                host), in a Wine virtual desktop so that Wine draws the window frame
+#   docs/window-windows-150.png  the same at 150 % display scale: in the build tree's scaled Wine
+#                                session, its display at 144 DPI
 # Builds what is missing. Needs Xvfb, ImageMagick, xwininfo and a CJK font (install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -81,3 +83,19 @@ import -window root -crop "560x366+$((left + offset_x))+$((top + offset_y))" +re
   docs/window-windows.png
 "$WINESERVER" -k 2>/dev/null || true
 echo "docs/window-windows.png: 560x366+$left+$top in the Wine desktop at $desktop"
+
+# Windows at 150 %. The window's outer size is what Wine's frame at 144 DPI makes of the client
+# area, so the picture is the Wine desktop cut down to what differs from its background.
+. scripts/wine/wine-env.sh win64 "$root/build/windows-x64" scaled
+scripts/wine/wine-session.sh prefix win64 "$root/build/windows-x64" scaled
+"$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+"$WINE" explorer /desktop=scaled,1024x768 "$root/build/windows-x64/src/app/quorvel.exe" \
+  >/dev/null 2>&1 &
+pids+=($!)
+sleep 2
+desktop=$(window_geometry "scaled")
+sleep 2
+import -window root -crop "$desktop" +repage -trim +repage docs/window-windows-150.png
+"$WINESERVER" -k 2>/dev/null || true
+echo "docs/window-windows-150.png: $(identify -format '%wx%h' docs/window-windows-150.png)" \
+  "in the Wine desktop at $desktop"

@@ -1,9 +1,12 @@
 # Sourced by the Wine wrappers: the environment of one Windows build tree's Wine.
 #   $1: win32 or win64     $2: the build tree
+#   $3: "scaled" for the tree's second session, whose display's DPI the tests set; the first one
+#       keeps 96 DPI. Each session has a prefix, a virtual display and a wineserver of its own.
 wine_arch=$1
 wine_build=$2
+wine_suffix=${3:+-$3}
 export WINEARCH=$wine_arch
-export WINEPREFIX=$wine_build/wineprefix
+export WINEPREFIX=$wine_build/wineprefix$wine_suffix
 export WINEDEBUG=-all
 # Without the gecko and mono add-ons Wine would offer to download them when the prefix is made.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
@@ -11,7 +14,7 @@ export WINEDLLOVERRIDES="mscoree=;mshtml="
 export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 if [ "$wine_arch" = win32 ]; then WINE=/usr/lib/wine/wine; else WINE=/usr/lib/wine/wine64; fi
 WINESERVER=/usr/lib/wine/wineserver
-wine_session=$wine_build/wine-session
+wine_session=$wine_build/wine-session$wine_suffix
 if [ -z "${DISPLAY:-}" ] && [ -s "$wine_session/display" ]; then
   export DISPLAY=":$(cat "$wine_session/display")"
 fi

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The Wine session of one Windows build tree, used as CTest fixtures around the Windows tests.
-#   wine-session.sh prefix win32|win64 BUILD_DIR   make the 32- or 64-bit prefix once (locked)
-#   wine-session.sh start  win32|win64 BUILD_DIR   prefix, an Xvfb display and a wineserver
-#   wine-session.sh stop   win32|win64 BUILD_DIR   stop that wineserver and that display
+#   wine-session.sh prefix win32|win64 BUILD_DIR [scaled]  make the 32- or 64-bit prefix once
+#                                                          (locked)
+#   wine-session.sh start  win32|win64 BUILD_DIR [scaled]  prefix, an Xvfb display, a wineserver
+#   wine-session.sh stop   win32|win64 BUILD_DIR [scaled]  stop that wineserver and that display
+# "scaled" names the tree's second session, in which tests set the display's DPI (wine-env.sh).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 what=$1
-. "$here/wine-env.sh" "$2" "$3"
+. "$here/wine-env.sh" "$2" "$3" "${4:-}"
 mkdir -p "$wine_session"
 
 make_prefix() {
@@ -57,7 +59,7 @@ case "$what" in
     fi
     ;;
   *)
-    echo "usage: wine-session.sh prefix|start|stop win32|win64 BUILD_DIR" >&2
+    echo "usage: wine-session.sh prefix|start|stop win32|win64 BUILD_DIR [scaled]" >&2
     exit 2
     ;;
 esac

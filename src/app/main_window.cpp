@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <array>
+#include <string_view>
 #include <utility>
 
 #include "app/prefill.h"
@@ -98,6 +99,10 @@ constexpr std::array<ControlDescription, 7> kControls{{
      .edit = {}},
 }};
 
+// What the program says, in one line, where it has no desktop to show the window on.
+constexpr std::string_view kNoDesktop =
+    "quorvel: there is no desktop to show the window on; quorvel-cli resolves shares in a terminal";
+
 constexpr platform::WindowDescription kMainWindow{
     .caption = "Quorvel 2017/05/15 By Dathmere",
     .width = 560,
@@ -111,7 +116,7 @@ const platform::WindowDescription& MainWindowDescription() { return kMainWindow;
 
 bool OpenMainWindow(ClickHandlers handlers) {
   platform::WindowEvents events{
-      .created = [] { PrefillShareBox(); },
+      .ready = [] { PrefillShareBox(); },
       .clicked =
           [handlers = std::move(handlers)](int control) {
             const std::function<void()>* handler = nullptr;
@@ -135,7 +140,7 @@ bool OpenMainWindow(ClickHandlers handlers) {
 }
 
 int RunMainWindow(ClickHandlers handlers) {
-  const platform::GuiThread gui;
+  const platform::GuiThread gui(kNoDesktop);
   if (!OpenMainWindow(std::move(handlers))) return 1;
   platform::RunMessageLoop();
   return 0;

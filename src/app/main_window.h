@@ -35,7 +35,9 @@ struct ClickHandlers {
 bool OpenMainWindow(ClickHandlers handlers);
 
 // The whole run: prepares the GUI thread, opens the main window and handles messages until the
-// user closes it. Returns the process's exit code. Nothing is saved.
+// user closes it. Returns the process's exit code. Nothing is saved. Where there is no desktop to
+// show the window on, says so in one line on standard error, naming quorvel-cli, and ends the
+// program with exit status 1.
 int RunMainWindow(ClickHandlers handlers);
 
 }  // namespace quorvel

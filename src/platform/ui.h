@@ -37,19 +37,38 @@ struct ControlDescription {
   EditSettings edit;  // edit boxes only
 };
 
+// The frame that a description's outer size was drawn with: the classic frame of a fixed window
+// with a caption at 96 DPI, 3-pixel borders and a 19-pixel caption bar.
+struct DesignFrame {
+  int side, top, bottom;
+};
+inline constexpr DesignFrame kDesignFrame{.side = 3, .top = 22, .bottom = 3};
+
 // The main window: a fixed-size frame with a caption, a system menu and a close box only, the
 // button-face background and the default GUI font, centred on the primary screen.
+//
+// Places and sizes are pixels at 96 DPI (100 %). A platform that knows the display's scale shows
+// each of them multiplied by DPI / 96 and rounded to the nearest pixel, halves away from zero, so
+// that 96 DPI keeps every pixel. The window gets the client area that the outer size leaves inside
+// kDesignFrame (554 x 341 for 560 x 366), scaled, whatever frame the desktop draws around it, and
+// is centred with the outer size it then has.
 struct WindowDescription {
   std::string_view caption;  // code page 936
-  int width, height;         // of the outer frame
+  int width, height;         // of the outer frame, drawn with kDesignFrame
   // In creation and tab order; a group box comes before the controls it frames and lies behind
   // them.
   std::span<const ControlDescription> controls;
+
+  constexpr int ClientWidth() const { return width - 2 * kDesignFrame.side; }
+  constexpr int ClientHeight() const { return height - kDesignFrame.top - kDesignFrame.bottom; }
 };
 
 struct WindowEvents {
-  // Runs once every control exists, before any user input is handled.
-  std::function<void()> created;
+  // Runs once, before any user input is handled, as soon as every control exists and the
+  // clipboard can be read: at creation, except on a Wayland desktop, which hands the clipboard
+  // only to the window with the keyboard focus; there when the window first gets the focus (or
+  // at the first input, should any come before it).
+  std::function<void()> ready;
   // A click on the push button at this index of the description's controls.
   std::function<void(int control)> clicked;
 };
@@ -57,9 +76,13 @@ struct WindowEvents {
 // Prepares the calling thread to be the program's GUI thread for as long as it lives: on Windows
 // OLE is initialised and the working directory becomes the executable's folder. Its end destroys
 // the main window if it still exists.
+//
+// Where there is no desktop to show a window on (a Linux program started from a text console or
+// over ssh without a display), it writes `noDesktop` and a line break to standard error and ends
+// the program with exit status 1 instead; it does not return then.
 class GuiThread {
  public:
-  GuiThread();
+  explicit GuiThread(std::string_view noDesktop = "no desktop to show a window on");
   ~GuiThread();
   GuiThread(const GuiThread&) = delete;
   GuiThread& operator=(const GuiThread&) = delete;
@@ -69,9 +92,9 @@ class GuiThread {
   std::unique_ptr<State> state_;
 };
 
-// Builds the one main window and its controls, centred on the primary screen, shows it and runs
-// `events.created`. A window built before is destroyed first. False when the window could not be
-// built. Needs a GuiThread.
+// Builds the one main window and its controls, centred on the primary screen, and shows it;
+// `events.ready` runs before it returns, or later where WindowEvents says so. A window built
+// before is destroyed first. False when the window could not be built. Needs a GuiThread.
 bool CreateMainWindow(const WindowDescription& description, WindowEvents events);
 
 // Handles messages until the user closes the main window.

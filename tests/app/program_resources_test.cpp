@@ -1,8 +1,9 @@
 // The resources of the built programs as Windows reads them: the version that Explorer's
-// properties and the installer tools show, and the manifest, which must leave the window as it is.
+// properties and the installer tools show, the manifest, and the icon's images.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,22 +71,66 @@ TEST(ProgramResources, VersionComesFromTheProjectVersion) {
   }
 }
 
-// The manifest may ask only for things that leave the window unchanged: the common controls of
-// version 6 would draw it in the visual style, a DPI setting would scale it.
-TEST(ProgramResources, ManifestAsksForNothingTheUserWouldSee) {
-  HMODULE program = LoadLibraryExA(QUORVEL_PROGRAM, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  ASSERT_NE(program, nullptr) << QUORVEL_PROGRAM;
-  HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
-  ASSERT_NE(found, nullptr);
-  const char* bytes = static_cast<const char*>(LockResource(LoadResource(program, found)));
-  const std::string manifest(bytes, SizeofResource(program, found));
+// The manifest of the window program, as Windows reads it from the file.
+std::string ManifestOf(const char* path) {
+  HMODULE program = LoadLibraryExA(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (program == nullptr) return {};
+  std::string manifest;
+  constexpr WORD kManifest = 24;  // RT_MANIFEST
+  const HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(kManifest));
+  if (found != nullptr) {
+    manifest.assign(static_cast<const char*>(LockResource(LoadResource(program, found))),
+                    SizeofResource(program, found));
+  }
   FreeLibrary(program);
+  return manifest;
+}
 
+// Per-monitor DPI awareness with the declarations of older systems after it, and the common
+// controls of version 6 for the visual style; nothing more that the user would see.
+TEST(ProgramResources, ManifestAsksForPerMonitorDpiAwarenessAndTheCommonControlsOfVersion6) {
+  const std::string manifest = ManifestOf(QUORVEL_PROGRAM);
+  ASSERT_FALSE(manifest.empty()) << QUORVEL_PROGRAM;
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
   EXPECT_NE(manifest.find("supportedOS"), std::string::npos);
-  EXPECT_EQ(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
-  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
-  EXPECT_EQ(manifest.find("dpiAwareness"), std::string::npos);
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
+  EXPECT_EQ(manifest.find("gdiScaling"), std::string::npos);  // no bitmap stretching
+}
+
+// An entry of an icon group resource, as the resource compiler writes it.
+#pragma pack(push, 2)
+struct IconGroupEntry {
+  BYTE width, height, colours, reserved;
+  WORD planes, bitsPerPixel;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+// The window asks for its big and small icons at the sizes of its DPI: the icon has an image of
+// each size for 100 % to 200 % in steps of 25 %, so that none is stretched there.
+TEST(ProgramResources, TheIconHasAnImageForEverySizeFrom100To200Percent) {
+  HMODULE program = LoadLibraryExA(QUORVEL_PROGRAM, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(program, nullptr) << QUORVEL_PROGRAM;
+  std::vector<int> sizes;
+  if (HRSRC found = FindResourceA(program, "DEFAULT_ICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+      found != nullptr) {
+    const auto* group = static_cast<const WORD*>(LockResource(LoadResource(program, found)));
+    const auto* entries = reinterpret_cast<const IconGroupEntry*>(group + 3);
+    for (WORD i = 0; i < group[2]; ++i) {
+      if (entries[i].bitsPerPixel == 32) sizes.push_back(entries[i].width);
+    }
+  }
+  FreeLibrary(program);
+  for (int percent = 100; percent <= 200; percent += 25) {
+    for (int size : {32 * percent / 100, 16 * percent / 100}) {
+      EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end())
+          << size << " pixels, at " << percent << " %";
+    }
+  }
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ class WindowDriver {
   static std::filesystem::path ProgramFolder();
 
   // Closes a window opened before, then opens the main window with `handlers` (by default the
-  // program's own copy and browser commands and no resolve) and finds its seven controls. False
-  // when the window could not be opened or its controls are not all there.
+  // program's own copy and browser commands and no resolve), finds its seven controls and, on
+  // Linux, waits for the window to get the keyboard focus. False when the window could not be
+  // opened, its controls are not all there or it got no focus.
   bool Open(ClickHandlers handlers = {
                 .resolve = {}, .copy = CopyResult, .openInBrowser = OpenResultInBrowser});
 

@@ -107,7 +107,11 @@ bool WindowDriver::Open(ClickHandlers handlers) {
     if (widget == nullptr) return false;
     state_->controls.push_back(widget);
   }
-  return QTest::qWaitForWindowActive(state_->window);
+  // Until the application has made the window its active one, as it does when the window gets
+  // the keyboard focus. (Qt's Wayland platform, where only the compositor activates windows, has
+  // QTest::qWaitForWindowActive wait for the window to show only, and calls a window active as
+  // soon as the compositor's word arrives, before the application has acted on it.)
+  return QTest::qWaitFor([this] { return QApplication::activeWindow() == state_->window; }, 5000);
 }
 
 SeenWindow WindowDriver::Window() const {

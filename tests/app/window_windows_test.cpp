@@ -71,5 +71,19 @@ TEST_F(MainWindowOnWindows, ControlsHaveTheirStylesTheDefaultGuiFontAndEditBoxes
   }
 }
 
+// The manifest asks for the common controls of version 6, whose buttons take the visual style.
+// Only those buttons answer BCM_GETIDEALSIZE (with the size their caption needs); USER's own
+// buttons answer 0.
+TEST_F(MainWindowOnWindows, TheButtonsAreThoseOfTheCommonControlsOfVersion6) {
+  ASSERT_TRUE(window_.Open());
+  constexpr UINT kGetIdealSize = 0x1601;  // BCM_GETIDEALSIZE
+  for (int control : {kShareFrame, kResultFrame, kResolveButton, kCopyButton, kBrowserButton}) {
+    SCOPED_TRACE(MainWindowDescription().controls[control].id);
+    SIZE ideal{};
+    EXPECT_TRUE(SendMessageW(window_.NativeControl(control), kGetIdealSize, 0,
+                             reinterpret_cast<LPARAM>(&ideal)));
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::testing_support

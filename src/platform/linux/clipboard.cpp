@@ -7,6 +7,9 @@
 //   - delayed rendering: SetClipboardData without a block fails;
 //   - locking out other programs: OpenClipboard fails only while this program has it open;
 //   - a clipboard without a window toolkit: OpenClipboard fails when there is no Qt application;
+//   - a clipboard that any window may read: a Wayland desktop hands it only to the window with
+//     the keyboard focus, so that before this program's window first has it the clipboard reads
+//     empty, and a text is put there only in answer to the user's input;
 //   - real global memory: the blocks are this layer's own, and every one is movable and zeroed,
 //     whatever GlobalAlloc's flags.
 #include "platform/clipboard.h"

@@ -2,10 +2,13 @@
 // Windows controls rendered by its nearest Qt equivalent.
 //
 // Not done here that USER and GDI would do:
-//   - the frame and the place: the window manager draws the frame (the client area keeps the size
-//     the Windows frame leaves) and may put the window elsewhere than the centre it asks for; under
-//     Wayland the compositor alone decides;
+//   - the frame and the place: on X11 the window manager draws the frame (the client area keeps
+//     the size the Windows frame leaves) and may put the window elsewhere than the centre it asks
+//     for; on Wayland the window draws the design's frame itself (Qt's own decoration would offer
+//     minimise and maximise boxes), with a caption bar that moves the window and a close box, but
+//     no system menu, and the compositor alone decides where it goes;
 //   - the look of Windows' controls and DEFAULT_GUI_FONT: Qt's style and the desktop's font;
+//   - the display's scale: Qt scales by the screen's device pixel ratio itself;
 //   - BS_MULTILINE: a push button's caption does not wrap;
 //   - ES_WANTRETURN: Enter starts a new line in every multi-line box;
 //   - a box that takes no more text than it shows (one line without ES_AUTOHSCROLL, several
@@ -17,16 +20,25 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QToolButton>
 #include <QWidget>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -40,18 +52,13 @@ namespace {
 using qt::QStringToText;
 using qt::TextToQString;
 
-// The frame that Windows draws around a fixed-size window with a caption: the client area of the
-// 560 x 366 window is this much smaller, and the Linux window's client area has the same size so
-// that the controls keep their margins.
-constexpr int kFrameSide = 3;
-constexpr int kFrameTop = 22;  // caption bar and top border
-constexpr int kFrameBottom = 3;
-
-// The one main window of the program. Its controls are children of `window` (Qt owns them).
+// The one main window of the program. Its controls are children of `window` (Qt owns them), or
+// of the client area inside the frame that the window draws itself on Wayland.
 struct MainWindow {
   std::unique_ptr<QWidget> window;
   std::vector<QWidget*> controls;
   WindowEvents events;
+  std::unique_ptr<QObject> readyWhenFocused;  // on Wayland, until `ready` has run
 };
 
 MainWindow& TheWindow() {
@@ -61,9 +68,111 @@ MainWindow& TheWindow() {
 
 void DestroyMainWindow() {
   MainWindow& main = TheWindow();
+  main.readyWhenFocused.reset();
   main.controls.clear();
   main.window.reset();
 }
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// --- The frame on Wayland ---
+// Compositors that draw no frames for Wayland windows (GNOME's, Weston) leave them to Qt, whose
+// decoration shows minimise and maximise boxes whatever the window's flags. On Wayland the window
+// is frameless, on those compositors and on the ones that would draw a frame alike (KDE's, which
+// offers a minimise box all the same), and draws the frame the description's outer size was
+// drawn with: a thin border and a caption bar with the program's icon, the caption and a close
+// box.
+
+// The caption bar: pressed anywhere but on the close box, it lets the compositor move the window.
+class CaptionBar : public QWidget {
+ public:
+  explicit CaptionBar(QWidget* window) : QWidget(window) {
+    setObjectName(QStringLiteral("captionBar"));
+    setGeometry(kDesignFrame.side, kDesignFrame.side, window->width() - 2 * kDesignFrame.side,
+                kDesignFrame.top - kDesignFrame.side);
+    const int height = this->height();
+    auto* icon = new QLabel(this);
+    icon->setPixmap(window->windowIcon().pixmap(16, 16));
+    icon->setGeometry((height - 16) / 2, (height - 16) / 2, 16, 16);
+    auto* caption = new QLabel(window->windowTitle(), this);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setGeometry(height, 0, width() - 2 * height, height);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeBox"));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, close));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setGeometry(width() - height, 0, height, height);
+    QObject::connect(close, &QToolButton::clicked, window, &QWidget::close);
+    for (QLabel* label : {icon, caption}) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+      window()->windowHandle()->startSystemMove();
+    }
+  }
+};
+
+// The window itself: its border line around the caption bar and the client area.
+class FramedWindow : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+// On Wayland the compositor hands the clipboard only to the window with the keyboard focus, which
+// Qt learns after the window is shown. This watch runs `ready` when the window first gets the
+// focus, or at the first input to it should any come before, and then goes.
+class ReadyWhenFocused : public QObject {
+ public:
+  explicit ReadyWhenFocused(QWidget* window) : window_(window) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (IsFocusOrInput(target, event->type())) {
+      QCoreApplication::instance()->removeEventFilter(this);
+      if (TheWindow().events.ready) TheWindow().events.ready();
+      TheWindow().readyWhenFocused.reset();  // deletes this watch: nothing of it is used after
+    }
+    return false;
+  }
+
+ private:
+  bool IsFocusOrInput(QObject* target, QEvent::Type type) const {
+    switch (type) {
+      case QEvent::WindowActivate:
+        return target == window_;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::InputMethod:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin: {
+        const auto* widget = qobject_cast<const QWidget*>(target);
+        return widget != nullptr && widget->window() == window_;
+      }
+      default:
+        return false;
+    }
+  }
+
+  QWidget* window_;
+};
 
 QIcon ProgramIcon() {
   QIcon icon;
@@ -140,6 +249,55 @@ QWidget* ControlWidget(int control) {
   return main.controls[static_cast<std::size_t>(control)];
 }
 
+// --- Start-up without a desktop ---
+// Where no platform plugin of Qt reaches a display, QApplication's constructor ends the program
+// with a fatal message, after warnings of its own (and abort, status 134). While it runs, Qt's
+// messages are held here: the fatal one makes the program write its own line instead and end with
+// status 1; once the application exists, the held ones go on as they would have.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+
+struct StartupMessages {
+  std::string_view noDesktop;
+  QtMessageHandler previous = nullptr;
+  std::vector<HeldMessage> held;
+};
+
+// Qt's message handler is a plain function: what it needs is here while an application is made.
+StartupMessages*& Startup() {
+  static StartupMessages* startup = nullptr;
+  return startup;
+}
+
+void HoldStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  StartupMessages& startup = *Startup();
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(startup.noDesktop.size()),
+                 startup.noDesktop.data());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  startup.held.push_back({type, QByteArray(context.category), text});
+}
+
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, std::string_view noDesktop) {
+  StartupMessages startup{.noDesktop = noDesktop, .previous = nullptr, .held = {}};
+  Startup() = &startup;
+  startup.previous = qInstallMessageHandler(HoldStartupMessage);
+  auto application = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(startup.previous);
+  Startup() = nullptr;
+  for (const HeldMessage& message : startup.held) {
+    qt_message_output(message.type,
+                      QMessageLogContext(nullptr, 0, nullptr, message.category.constData()),
+                      message.text);
+  }
+  return application;
+}
+
 }  // namespace
 
 struct GuiThread::State {
@@ -149,9 +307,9 @@ struct GuiThread::State {
   std::unique_ptr<QApplication> application;
 };
 
-GuiThread::GuiThread() : state_(std::make_unique<State>()) {
+GuiThread::GuiThread(std::string_view noDesktop) : state_(std::make_unique<State>()) {
   if (QCoreApplication::instance() == nullptr) {
-    state_->application = std::make_unique<QApplication>(state_->argc, state_->argv);
+    state_->application = MakeApplication(state_->argc, state_->argv, noDesktop);
   }
   // The desktop entry this window belongs to (its name without ".desktop"): Wayland desktops find
   // the window's name and icon through it, as X11 desktops do through the window class "quorvel".
@@ -169,27 +327,44 @@ bool CreateMainWindow(const WindowDescription& description, WindowEvents events)
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
   MainWindow& main = TheWindow();
   main.events = std::move(events);
-  main.window = std::make_unique<QWidget>(
-      nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  // A fixed window with a caption, a system menu and a close box: no minimise or maximise box,
+  // which X11 window managers learn from the flags (_MOTIF_WM_HINTS). On Wayland a window without
+  // a frame, which draws its own (the caption's flags would bring Qt's decoration back).
+  const bool wayland = OnWayland();
+  main.window = wayland
+                    ? std::make_unique<FramedWindow>(nullptr, Qt::Window | Qt::FramelessWindowHint)
+                    : std::make_unique<QWidget>(
+                          nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   QWidget* window = main.window.get();
   window->setObjectName(QStringLiteral("mainWindow"));
   window->setWindowTitle(TextToQString(description.caption));
   window->setWindowIcon(ProgramIcon());
-  window->setFixedSize(description.width - 2 * kFrameSide,
-                       description.height - kFrameTop - kFrameBottom);
+  QWidget* clientArea = window;
+  if (wayland) {
+    window->setFixedSize(description.width, description.height);
+    new CaptionBar(window);
+    clientArea = new QWidget(window);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
+    clientArea->move(kDesignFrame.side, kDesignFrame.top);
+  }
+  clientArea->setFixedSize(description.ClientWidth(), description.ClientHeight());
 
   QWidget* previousTabStop = nullptr;
   int index = 0;
   for (const ControlDescription& control : description.controls) {
-    QWidget* widget = CreateControl(window, control, index++);
+    QWidget* widget = CreateControl(clientArea, control, index++);
     main.controls.push_back(widget);
     if (control.tabStop) {
       if (previousTabStop != nullptr) QWidget::setTabOrder(previousTabStop, widget);
       previousTabStop = widget;
     }
   }
-  if (main.events.created) main.events.created();
+  if (wayland) {
+    main.readyWhenFocused = std::make_unique<ReadyWhenFocused>(window);
+  } else if (main.events.ready) {
+    main.events.ready();
+  }
 
   // Centred on the whole primary screen, frame included.
   if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {

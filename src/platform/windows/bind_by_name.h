@@ -1,6 +1,8 @@
 // System functions that the program binds by name at their first call instead of importing them.
 // A library or function that cannot be found stops the program with a message naming both: the
-// program cannot do anything useful without them.
+// program cannot do anything useful without them. Functions of newer Windows versions, which the
+// program uses where they exist and replaces with older ones elsewhere, are bound with
+// BindIfPresent instead.
 #pragma once
 
 #include <windows.h>
@@ -38,6 +40,17 @@ Fn* BindByName(const char* library, const char* function) {
   FARPROC address = GetProcAddress(module, function);
   if (address == nullptr) StopForMissingFunction(library, function);
   return reinterpret_cast<Fn*>(reinterpret_cast<void*>(address));
+}
+
+// The address of `function` in `library` as BindByName gives it; null where this Windows lacks
+// the library or the function, so that the caller falls back on an older way.
+//   static auto* const getDpiForWindow =
+//       BindIfPresent<UINT WINAPI(HWND)>("user32.dll", "GetDpiForWindow");  // null on Windows 8.1
+template <typename Fn>
+Fn* BindIfPresent(const char* library, const char* function) {
+  HMODULE module = LoadSystemLibrary(library);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Fn*>(reinterpret_cast<void*>(GetProcAddress(module, function)));
 }
 
 }  // namespace quorvel::platform::windows

@@ -1,14 +1,19 @@
-// The main window on Windows: a plain USER window with standard EDIT and BUTTON controls.
+// The main window on Windows: a plain USER window with standard EDIT and BUTTON controls (those of
+// the common controls of version 6, which the program's manifest asks for), drawn at the DPI of
+// the monitor it is on.
 #include "platform/ui.h"
 
 #include <windows.h>
 // Needs <windows.h> before it.
 #include <ole2.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/windows/bind_by_name.h"
 #include "platform/windows/codepage_wstring.h"
 
 namespace quorvel::platform {
@@ -20,6 +25,19 @@ using windows::WstringToText;
 constexpr wchar_t kWindowClass[] = L"QuorvelMainWindow";
 // Control identifiers start above IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+// Sent before WM_DPICHANGED to windows of per-monitor awareness v2 (Windows 10 1703); the headers
+// declare it only for that version.
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
+struct IconDeleter {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+using OwnedIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
 // The one main window of the program.
 struct MainWindow {
@@ -28,11 +46,99 @@ struct MainWindow {
   WindowEvents events;
   std::vector<HWND> controls;
   HWND lastFocus = nullptr;
+  // What the window shows at its DPI: the GUI font made for that DPI (null where the stock font
+  // serves) and the icons of the matching sizes.
+  OwnedFont scaledFont;
+  OwnedIcon bigIcon, smallIcon;
 };
 
 MainWindow& TheWindow() {
   static MainWindow main;
   return main;
+}
+
+// --- Display scale ---
+// The description's pixels are those of 96 DPI. Windows 10 1607 and later give each window the DPI
+// of its monitor (GetDpiForWindow) and the frame and metrics for any DPI; Windows 8.1 gives the
+// monitor's DPI (GetDpiForMonitor) but the frame and metrics of the system DPI only; older
+// versions have one DPI for the whole system. Each newer function is bound where it exists.
+
+constexpr int kDesignDpi = USER_DEFAULT_SCREEN_DPI;
+
+// `pixels` at 96 DPI shown at `dpi`: rounded to the nearest pixel, halves away from zero.
+int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, kDesignDpi); }
+
+// The DPI for which Windows made the stock objects and answers GetSystemMetrics.
+int SystemDpi() {
+  using GetDpiForSystemFn = UINT WINAPI();
+  static auto* const getDpiForSystem =
+      windows::BindIfPresent<GetDpiForSystemFn>("user32.dll", "GetDpiForSystem");
+  if (getDpiForSystem != nullptr) return static_cast<int>(getDpiForSystem());
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFn = UINT WINAPI(HWND);
+  static auto* const getDpiForWindow =
+      windows::BindIfPresent<GetDpiForWindowFn>("user32.dll", "GetDpiForWindow");
+  if (getDpiForWindow != nullptr) return static_cast<int>(getDpiForWindow(window));
+  using GetDpiForMonitorFn = HRESULT WINAPI(HMONITOR, int, UINT*, UINT*);
+  static auto* const getDpiForMonitor =
+      windows::BindIfPresent<GetDpiForMonitorFn>("shcore.dll", "GetDpiForMonitor");
+  constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+  UINT x = 0, y = 0;
+  if (getDpiForMonitor != nullptr &&
+      SUCCEEDED(getDpiForMonitor(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), kEffectiveDpi,
+                                 &x, &y))) {
+    return static_cast<int>(y);
+  }
+  return SystemDpi();
+}
+
+// A system metric at `dpi`; where Windows gives metrics for its system DPI only, that one scaled.
+int MetricAt(int index, int dpi) {
+  using GetSystemMetricsForDpiFn = int WINAPI(int, UINT);
+  static auto* const getSystemMetricsForDpi =
+      windows::BindIfPresent<GetSystemMetricsForDpiFn>("user32.dll", "GetSystemMetricsForDpi");
+  if (getSystemMetricsForDpi != nullptr) return getSystemMetricsForDpi(index, dpi);
+  return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
+}
+
+// The outer size of the main window at `dpi`: the description's client area, scaled, inside the
+// frame that Windows draws at that DPI.
+SIZE FrameSizeAt(const WindowDescription& description, int dpi) {
+  RECT frame{0, 0, Scaled(description.ClientWidth(), dpi), Scaled(description.ClientHeight(), dpi)};
+  using AdjustWindowRectExForDpiFn = BOOL WINAPI(RECT*, DWORD, BOOL, DWORD, UINT);
+  static auto* const adjustForDpi =
+      windows::BindIfPresent<AdjustWindowRectExForDpiFn>("user32.dll", "AdjustWindowRectExForDpi");
+  if (adjustForDpi != nullptr) {
+    adjustForDpi(&frame, kWindowStyle, FALSE, 0, static_cast<UINT>(dpi));
+  } else {
+    AdjustWindowRectEx(&frame, kWindowStyle, FALSE, 0);
+  }
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+// DEFAULT_GUI_FONT at `dpi`. Windows makes the stock font for the system DPI, which serves as it
+// is there; at any other DPI the same font with its height scaled. Null for the stock font.
+OwnedFont GuiFontAt(int dpi) {
+  const int systemDpi = SystemDpi();
+  if (dpi == systemDpi) return nullptr;
+  LOGFONTW font{};
+  if (GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font) != sizeof font) {
+    return nullptr;
+  }
+  font.lfHeight = MulDiv(font.lfHeight, dpi, systemDpi);
+  return OwnedFont(CreateFontIndirectW(&font));
+}
+
+// The program's icon at `size` pixels: the resource's image of that size, or the nearest scaled.
+OwnedIcon ProgramIconAt(int size) {
+  return OwnedIcon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"DEFAULT_ICON",
+                                                 IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
 }
 
 HWND ControlWindow(int control) {
@@ -67,16 +173,45 @@ HWND CreateControl(HWND parent, const ControlDescription& control, int id) {
       break;
     }
   }
+  // Made at the description's place; LayOut gives it its place and font at the window's DPI.
   const std::wstring text = TextToWstring(control.text);
   HWND child = CreateWindowExW(exStyle, windowClass, text.c_str(), style, control.x, control.y,
                                control.width, control.height, parent,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                GetModuleHandleW(nullptr), nullptr);
   if (child == nullptr) return nullptr;
-  SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-               FALSE);
   if (control.kind == ControlKind::kEditBox) SendMessageW(child, EM_SETLIMITTEXT, 0, 0);
   return child;
+}
+
+// Places the controls, and gives them the GUI font and the window its icons, for `dpi`. What was
+// made for the DPI before is destroyed once nothing uses it any more.
+void LayOut(MainWindow& main, int dpi) {
+  OwnedFont scaledFont = GuiFontAt(dpi);
+  HFONT font = scaledFont != nullptr ? scaledFont.get()
+                                     : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  for (std::size_t i = 0; i < main.controls.size(); ++i) {
+    const ControlDescription& control = main.description.controls[i];
+    MoveWindow(main.controls[i], Scaled(control.x, dpi), Scaled(control.y, dpi),
+               Scaled(control.width, dpi), Scaled(control.height, dpi), TRUE);
+    SendMessageW(main.controls[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  main.scaledFont = std::move(scaledFont);
+
+  OwnedIcon bigIcon = ProgramIconAt(MetricAt(SM_CXICON, dpi));
+  OwnedIcon smallIcon = ProgramIconAt(MetricAt(SM_CXSMICON, dpi));
+  SendMessageW(main.window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.get()));
+  SendMessageW(main.window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
+  main.bigIcon = std::move(bigIcon);
+  main.smallIcon = std::move(smallIcon);
+}
+
+// Gives the window its frame for its DPI and centres it on the primary screen.
+void PlaceCentred(const MainWindow& main) {
+  const SIZE frame = FrameSizeAt(main.description, WindowDpi(main.window));
+  SetWindowPos(main.window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - frame.cx) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - frame.cy) / 2, frame.cx, frame.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND FirstTabStop() {
@@ -98,7 +233,21 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (child == nullptr) return -1;  // CreateWindowExW fails
         main.controls.push_back(child);
       }
-      if (main.events.created) main.events.created();
+      LayOut(main, WindowDpi(window));
+      if (main.events.ready) main.events.ready();
+      return 0;
+    }
+    case kGetDpiScaledSize:  // the outer size for the new DPI, before WM_DPICHANGED suggests it
+      // Windows would scale the whole outer size; the frame of the new DPI around the scaled
+      // client area is what the controls need.
+      *reinterpret_cast<SIZE*>(lParam) = FrameSizeAt(main.description, static_cast<int>(wParam));
+      return TRUE;
+    case WM_DPICHANGED: {  // moved to a monitor of another scale, or the scale changed
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut(main, HIWORD(wParam));
       return 0;
     }
     case WM_COMMAND: {
@@ -130,6 +279,11 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       main.lastFocus = nullptr;
       PostQuitMessage(0);
       return 0;
+    case WM_NCDESTROY:  // the controls are gone: their font and the window's icons can go
+      main.scaledFont.reset();
+      main.bigIcon.reset();
+      main.smallIcon.reset();
+      return DefWindowProcW(window, message, wParam, lParam);
     default:
       return DefWindowProcW(window, message, wParam, lParam);
   }
@@ -144,10 +298,13 @@ bool RegisterWindowClass() {
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
+  // The class's icons at the system's sizes; each window gets its own at its DPI (LayOut).
   windowClass.hIcon = static_cast<HICON>(
-      LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR | LR_SHARED));
+      LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                 GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR | LR_SHARED));
   windowClass.hIconSm = static_cast<HICON>(
-      LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR | LR_SHARED));
+      LoadImageW(instance, L"DEFAULT_ICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR | LR_SHARED));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kWindowClass;
@@ -164,7 +321,7 @@ struct GuiThread::State {
   bool oleInitialised = false;
 };
 
-GuiThread::GuiThread() : state_(std::make_unique<State>()) {
+GuiThread::GuiThread(std::string_view) : state_(std::make_unique<State>()) {  // always a desktop
   const HRESULT ole = OleInitialize(nullptr);
   state_->oleInitialised = SUCCEEDED(ole);
   // The working directory becomes the folder that holds the executable.
@@ -198,12 +355,15 @@ bool CreateMainWindow(const WindowDescription& description, WindowEvents events)
   main.description = description;
   main.events = std::move(events);
   const std::wstring caption = TextToWstring(description.caption);
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - description.width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - description.height) / 2;
-  HWND window = CreateWindowExW(
-      0, kWindowClass, caption.c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, left, top,
-      description.width, description.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  // Made hidden on the primary screen, with the frame for the system's DPI; its own DPI, that of
+  // the monitor it is on, is known once it exists.
+  const SIZE frame = FrameSizeAt(description, SystemDpi());
+  HWND window = CreateWindowExW(0, kWindowClass, caption.c_str(), kWindowStyle,
+                                (GetSystemMetrics(SM_CXSCREEN) - frame.cx) / 2,
+                                (GetSystemMetrics(SM_CYSCREEN) - frame.cy) / 2, frame.cx, frame.cy,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return false;
+  PlaceCentred(main);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   if (HWND first = FirstTabStop(); first != nullptr) SetFocus(first);
