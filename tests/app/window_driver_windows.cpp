@@ -265,8 +265,9 @@ void WindowDriver::Paste(int control) {
 }
 
 // The focus goes to the next tab stop, where the dialog manager that the program's message loop
-// lets handle Tab sends it. The key itself is not sent: from the multi-line result box, Wine's
-// edit control passes Tab on as WM_NEXTDLGCTL, which only a dialog's window procedure acts on.
+// lets handle Tab sends it. The key itself is not sent, since keys here pass through no message
+// loop; that the result box, which asks its parent for the next stop, gets there too is checked
+// on its own (window_windows_test.cpp).
 void WindowDriver::PressTab() { SetFocus(GetNextDlgTabItem(state_->window, GetFocus(), FALSE)); }
 
 int WindowDriver::FocusedControl() const {

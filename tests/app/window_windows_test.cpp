@@ -85,5 +85,28 @@ TEST_F(MainWindowOnWindows, TheButtonsAreThoseOfTheCommonControlsOfVersion6) {
   }
 }
 
+// Tab in the multi-line result box, handed to it by the dialog manager of the program's message
+// loop (IsDialogMessageW), leaves it for the next tab stop, as Tab does from every other control:
+// the box asks its parent with WM_NEXTDLGCTL, as it would ask a dialog. Shift+Tab asks for the
+// stop before it.
+TEST_F(MainWindowOnWindows, TabLeavesTheResultBoxThroughTheMessageLoopsDialogManager) {
+  ASSERT_TRUE(window_.Open());
+  HWND resultBox = window_.NativeControl(kResultBox);
+  window_.Type(kResultBox, "typed");
+  ASSERT_EQ(window_.FocusedControl(), kResultBox);
+  MSG tab{};
+  tab.hwnd = resultBox;
+  tab.message = WM_KEYDOWN;
+  tab.wParam = VK_TAB;
+  tab.lParam = 0x000F0001;  // one press of the key with scan code 15
+  EXPECT_TRUE(IsDialogMessageW(window_.NativeWindow(), &tab));
+  EXPECT_EQ(window_.FocusedControl(), kResolveButton);
+  EXPECT_EQ(window_.ControlText(kResultBox), "typed");  // no tab inserted
+
+  SetFocus(resultBox);
+  SendMessageW(window_.NativeWindow(), WM_NEXTDLGCTL, 1, 0);
+  EXPECT_EQ(window_.FocusedControl(), kShareBox);
+}
+
 }  // namespace
 }  // namespace quorvel::testing_support

@@ -264,6 +264,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
       return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    case WM_NEXTDLGCTL: {
+      // The multi-line result box answers Tab and Shift+Tab, which the dialog manager of the
+      // message loop hands it, by asking its parent for the next tab stop as in a dialog; a plain
+      // window's default procedure would ignore that.
+      HWND next = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
+                                      : GetNextDlgTabItem(window, GetFocus(), wParam != 0);
+      if (next != nullptr) SetFocus(next);
+      return 0;
+    }
     case WM_ACTIVATE:  // keep the focused control across deactivation
       if (LOWORD(wParam) == WA_INACTIVE) main.lastFocus = GetFocus();
       return 0;
