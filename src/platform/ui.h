@@ -39,10 +39,10 @@ struct ControlDescription {
 
 // The frame that a description's outer size was drawn with: the classic frame of a fixed window
 // with a caption at 96 DPI, 3-pixel borders and a 19-pixel caption bar.
-struct DesignFrame {
+struct ClassicFrame {
   int side, top, bottom;
 };
-inline constexpr DesignFrame kDesignFrame{.side = 3, .top = 22, .bottom = 3};
+inline constexpr ClassicFrame kClassicFrame{.side = 3, .top = 22, .bottom = 3};
 
 // The main window: a fixed-size frame with a caption, a system menu and a close box only, the
 // button-face background and the default GUI font, centred on the primary screen.
@@ -50,17 +50,17 @@ inline constexpr DesignFrame kDesignFrame{.side = 3, .top = 22, .bottom = 3};
 // Places and sizes are pixels at 96 DPI (100 %). A platform that knows the display's scale shows
 // each of them multiplied by DPI / 96 and rounded to the nearest pixel, halves away from zero, so
 // that 96 DPI keeps every pixel. The window gets the client area that the outer size leaves inside
-// kDesignFrame (554 x 341 for 560 x 366), scaled, whatever frame the desktop draws around it, and
+// kClassicFrame (554 x 341 for 560 x 366), scaled, whatever frame the desktop draws around it, and
 // is centred with the outer size it then has.
 struct WindowDescription {
   std::string_view caption;  // code page 936
-  int width, height;         // of the outer frame, drawn with kDesignFrame
+  int width, height;         // of the outer frame, drawn with kClassicFrame
   // In creation and tab order; a group box comes before the controls it frames and lies behind
   // them.
   std::span<const ControlDescription> controls;
 
-  constexpr int ClientWidth() const { return width - 2 * kDesignFrame.side; }
-  constexpr int ClientHeight() const { return height - kDesignFrame.top - kDesignFrame.bottom; }
+  constexpr int ClientWidth() const { return width - 2 * kClassicFrame.side; }
+  constexpr int ClientHeight() const { return height - kClassicFrame.top - kClassicFrame.bottom; }
 };
 
 struct WindowEvents {

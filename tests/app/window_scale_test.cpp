@@ -122,7 +122,7 @@ class MainWindowAtScale : public WindowTest {
   int dpi = 0;
 };
 
-TEST_F(MainWindowAtScale, HasTheDesignsClientAreaScaledInTheFrameOfItsDpiCentred) {
+TEST_F(MainWindowAtScale, HasItsClientAreaScaledInTheFrameOfItsDpiCentred) {
   const char* expected = std::getenv("QUORVEL_TEST_DPI");
   ASSERT_NE(expected, nullptr) << "QUORVEL_TEST_DPI is not set";
   ASSERT_EQ(dpi, std::atoi(expected)) << "the display's DPI is not the one this run sets";
@@ -194,7 +194,7 @@ TEST_F(MainWindowAtScale, OnAChangeOfDpiTakesTheSuggestedRectangleAndLaysItselfO
     GetWindowRect(window, &frame);
     EXPECT_EQ(Rect(frame), Rect(suggested));
     // Wine keeps drawing the frame of its one DPI: the client area that Windows would leave
-    // inside the suggested rectangle is the design's at the new DPI.
+    // inside the suggested rectangle is the window's own, scaled to the new DPI.
     const RECT client{0, 0, AtDpi(554, newDpi), AtDpi(341, newDpi)};
     ExpectLaidOutAt(newDpi, client);
     ExpectIconsAt(newDpi);

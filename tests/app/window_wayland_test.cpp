@@ -135,7 +135,7 @@ TEST_F(MainWindowOnWayland, CopyPutsTheResultBoxOnTheDesktopsClipboard) {
 }
 
 // Qt's own decoration would show minimise and maximise boxes whatever the window's flags: the
-// window has none of Qt's and draws the design's frame itself, with a close box only.
+// window has none of Qt's and draws its frame itself, with a close box only.
 TEST_F(MainWindowOnWayland, OffersNoMinimiseOrMaximiseBox) {
   ASSERT_TRUE(window_.Open());
   const QWidget* window = window_.NativeWindow();

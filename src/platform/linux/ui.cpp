@@ -4,9 +4,9 @@
 // Not done here that USER and GDI would do:
 //   - the frame and the place: on X11 the window manager draws the frame (the client area keeps
 //     the size the Windows frame leaves) and may put the window elsewhere than the centre it asks
-//     for; on Wayland the window draws the design's frame itself (Qt's own decoration would offer
-//     minimise and maximise boxes), with a caption bar that moves the window and a close box, but
-//     no system menu, and the compositor alone decides where it goes;
+//     for; on Wayland the window draws a classic Windows frame itself (Qt's own decoration would
+//     offer minimise and maximise boxes), with a caption bar that moves the window and a close box,
+//     but no system menu, and the compositor alone decides where it goes;
 //   - the look of Windows' controls and DEFAULT_GUI_FONT: Qt's style and the desktop's font;
 //   - the display's scale: Qt scales by the screen's device pixel ratio itself;
 //   - BS_MULTILINE: a push button's caption does not wrap;
@@ -88,8 +88,8 @@ class CaptionBar : public QWidget {
  public:
   explicit CaptionBar(QWidget* window) : QWidget(window) {
     setObjectName(QStringLiteral("captionBar"));
-    setGeometry(kDesignFrame.side, kDesignFrame.side, window->width() - 2 * kDesignFrame.side,
-                kDesignFrame.top - kDesignFrame.side);
+    setGeometry(kClassicFrame.side, kClassicFrame.side, window->width() - 2 * kClassicFrame.side,
+                kClassicFrame.top - kClassicFrame.side);
     const int height = this->height();
     auto* icon = new QLabel(this);
     icon->setPixmap(window->windowIcon().pixmap(16, 16));
@@ -346,7 +346,7 @@ bool CreateMainWindow(const WindowDescription& description, WindowEvents events)
     new CaptionBar(window);
     clientArea = new QWidget(window);
     clientArea->setObjectName(QStringLiteral("clientArea"));
-    clientArea->move(kDesignFrame.side, kDesignFrame.top);
+    clientArea->move(kClassicFrame.side, kClassicFrame.top);
   }
   clientArea->setFixedSize(description.ClientWidth(), description.ClientHeight());
 

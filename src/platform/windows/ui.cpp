@@ -63,10 +63,10 @@ MainWindow& TheWindow() {
 // monitor's DPI (GetDpiForMonitor) but the frame and metrics of the system DPI only; older
 // versions have one DPI for the whole system. Each newer function is bound where it exists.
 
-constexpr int kDesignDpi = USER_DEFAULT_SCREEN_DPI;
+constexpr int kBaseDpi = USER_DEFAULT_SCREEN_DPI;
 
 // `pixels` at 96 DPI shown at `dpi`: rounded to the nearest pixel, halves away from zero.
-int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, kDesignDpi); }
+int Scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, kBaseDpi); }
 
 // The DPI for which Windows made the stock objects and answers GetSystemMetrics.
 int SystemDpi() {
