@@ -160,4 +160,9 @@ class WindowTest : public ::testing::Test {
   WindowDriver window_;
 };
 
+#ifdef _WIN32
+// The width of an icon's image; 0 for no icon.
+int IconSize(HICON icon);
+#endif
+
 }  // namespace quorvel::testing_support

@@ -328,5 +328,15 @@ HWND WindowDriver::NativeWindow() const { return state_->window; }
 
 HWND WindowDriver::NativeControl(int control) const { return state_->Control(control); }
 
+int IconSize(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
 }  // namespace testing_support
 }  // namespace quorvel

@@ -13,17 +13,6 @@ namespace {
 
 class MainWindowOnWindows : public WindowTest {};
 
-// The width of an icon's image; 0 for no icon.
-int IconSize(HICON icon) {
-  ICONINFO info{};
-  if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
-  BITMAP bitmap{};
-  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
-  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  return bitmap.bmWidth;
-}
-
 TEST_F(MainWindowOnWindows, IsAFrameOf560By366OnTheButtonFaceWithTheProgramsIcon) {
   ASSERT_TRUE(window_.Open());
   HWND window = window_.NativeWindow();
