@@ -161,13 +161,14 @@ constexpr char kSuccessAnswer[] =
 void BM_Resolve(benchmark::State& state) {
   testing_support::FakeShareService service(static_cast<std::size_t>(state.range(0)) * kKiB);
   service.SetAnswer(kSuccessAnswer);
-  const Text shareUrl(service.ShareUrl());
-  const Text apiHost(service.ApiHost());
-  if (!ResolveShare(shareUrl, apiHost).ok()) {  // also makes the process's one-time set-up
+  const ShareText share{.address = Text(service.ShareUrl())};
+  const ResolveOptions options{.apiHost = Text(service.ApiHost())};
+  const FileSink drop = [](const ShareFile& file) { benchmark::DoNotOptimize(file.address); };
+  if (!ResolveShare(share, options, drop).ok()) {  // also makes the process's one-time set-up
     state.SkipWithError("the resolve failed");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(ResolveShare(shareUrl, apiHost));
+  for (auto _ : state) benchmark::DoNotOptimize(ResolveShare(share, options, drop));
 }
 BENCHMARK(BM_Resolve)->ArgName("kib")->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
 

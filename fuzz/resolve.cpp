@@ -1,4 +1,5 @@
-// ResolveShare over a fuzzed share address, share page and endpoint answer. The internet layer is
+// ResolveShare, as the window resolves, over a fuzzed share address, share page and endpoint
+// answer. The internet layer is
 // scripted by the input: it hands out the page to the first request and the answer to the second;
 // the code-page layer (iconv) and the script host (Duktape) are the real Linux ones.
 //
@@ -53,20 +54,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   internet.piece = 1 + data[0] % 64 * 16;
   internet.answers = {{page, parts[3]}, {answer, parts[3]}};
 
-  const ResolvedShare share = ResolveShare(address, kFuzzApiHost);
+  // As the window resolves: the address as it stands, the one request for the page's first file,
+  // every answer read as it came.
+  std::vector<ShareFile> files;
+  const ShareOutcome share = ResolveShare(
+      ShareText{.address = address},
+      ResolveOptions{.apiHost = kFuzzApiHost, .checkAnswers = false, .firstFileOnly = true},
+      [&files](const ShareFile& file) { files.push_back(file); });
 
   // Every handle opened is closed.
   FUZZ_CHECK(internet.openHandles == 0);
   // No text holds a zero byte.
-  for (const Text* text : {&share.page, &share.errorNumber, &share.address, &share.fileName,
-                           &share.md5, &share.size}) {
-    FUZZ_CHECK(NoZero(*text));
-  }
-  // A failure is one of the reasons, and only kNone means success.
-  const int failure = static_cast<int>(share.failure);
-  FUZZ_CHECK(failure >= static_cast<int>(ResolveFailure::kNone) &&
-             failure <= static_cast<int>(ResolveFailure::kNoLink));
-  FUZZ_CHECK(share.ok() == (share.failure == ResolveFailure::kNone));
+  FUZZ_CHECK(NoZero(share.page) && NoZero(share.errorNumber));
+  // A failure is one of the reasons the window can meet, and only kNone means success.
+  FUZZ_CHECK(share.failure == ResolveFailure::kNone || share.failure == ResolveFailure::kNoPage ||
+             share.failure == ResolveFailure::kNoValues ||
+             share.failure == ResolveFailure::kNoAnswer ||
+             share.failure == ResolveFailure::kEndpointError);
 
   // The page request goes first, unless the address cannot be sent; the endpoint's request
   // always goes out when the page gave no values (an empty value cannot make it unsendable).
@@ -85,23 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(endpoint.object.rfind(kEndpointPath, 0) == 0);
   }
 
-  // Accepted exactly when the error number is "0"; only then is anything more read.
+  // Accepted exactly when the error number is "0"; only then is a file reported.
   FUZZ_CHECK(share.accepted == (share.errorNumber == Text("0")));
+  FUZZ_CHECK(share.accepted == share.ok());
   if (!share.accepted) {
-    FUZZ_CHECK(!share.ok());
-    FUZZ_CHECK(share.address.empty() && share.fileName.empty() && share.md5.empty() &&
-               share.size.empty() && !share.sizeBytes);
+    FUZZ_CHECK(files.empty());
     FUZZ_CHECK((share.failure == ResolveFailure::kNoPage) == share.page.empty());
   } else {
-    FUZZ_CHECK(share.failure == ResolveFailure::kNone || share.failure == ResolveFailure::kNoLink);
-    FUZZ_CHECK(share.ok() == !share.address.empty());
-    FUZZ_CHECK(EndsWith(share.size.view(), "M"));
-    FUZZ_CHECK(!share.sizeBytes || *share.sizeBytes >= 0);
+    FUZZ_CHECK(files.size() == 1);
+    const ShareFile& file = files[0];
+    FUZZ_CHECK(file.failure == ResolveFailure::kNone || file.failure == ResolveFailure::kNoLink);
+    FUZZ_CHECK(file.ok() == !file.address.empty());
+    FUZZ_CHECK(file.path == file.name);
+    FUZZ_CHECK(!file.size || *file.size >= 0);
+    // The address has no "\" left: each became the "/" it stood before.
+    FUZZ_CHECK(file.address.find('\\') == std::string::npos);
+    for (const std::string* text : {&file.address, &file.name, &file.md5}) {
+      FUZZ_CHECK(text->find('\0') == std::string::npos);
+    }
   }
-  // The shown address has no "/" where a character begins, and the usable one no "\".
-  FUZZ_CHECK(!HoldsAtUnitStart(share.address.view(), "/"));
-  const Text usable = UsableAddress(share.address);
-  FUZZ_CHECK(NoZero(usable));
-  FUZZ_CHECK(!HoldsAtUnitStart(usable.view(), "\\"));
   return 0;
 }

@@ -34,8 +34,9 @@ windows_pkgs=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine32:i386 wine64 fonts-wine
 )
-# What making and checking the packages needs (scripts/check-packages.sh).
-packaging_pkgs=(lintian desktop-file-utils appstream dpkg-dev file)
+# What making and checking the packages needs (scripts/check-packages.sh); debootstrap makes the
+# minimal Debian 12 on which the check installs quorvel-cli alone.
+packaging_pkgs=(lintian desktop-file-utils appstream dpkg-dev file debootstrap)
 
 missing=()
 wanted=("${linux_pkgs[@]}")

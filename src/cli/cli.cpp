@@ -18,9 +18,11 @@
 #include "cli/code_pages.h"
 #include "cli/download.h"
 #include "cli/options.h"
+#include "cli/select.h"
 #include "platform/codepage.h"
 #include "resolver/extraction_code.h"
 #include "textkit/markers.h"
+#include "textkit/number.h"
 #include "web/cookie_store.h"
 #include "web/web_request.h"
 
@@ -40,23 +42,30 @@ constexpr std::size_t kMaxSecretLength = 4096;
 
 constexpr char kHelp[] =
     R"(Usage: quorvel-cli [options] [SHARE-URL ...]
-Turns the address of each share page into the shared file's name, size, md5 and direct download
-address. Without a SHARE-URL the addresses are read from standard input, one a line. A share
-protected by an extraction code is given with it: the address followed by ?pwd=CODE, the text
-that the service's "copy link" button makes (the address, then 提取码 and the code), or --code.
+Turns the address of each share page into the name, size, md5 and direct download address of
+every file of the share, in every folder. Without a SHARE-URL the addresses are read from
+standard input, one a line. A share protected by an extraction code is given with it: the
+address followed by ?pwd=CODE, the text that the service's "copy link" button makes (the
+address, then 提取码 and the code), or --code.
 
-  --format FORMAT       what to write for each share: text (the default), json (one
-                        JSON object per share and line, in UTF-8), aria2 (an input file
-                        for aria2c -i) or curl (one curl command line per share)
+  --format FORMAT       what to write for each file: text (the default), json (one
+                        JSON object per file and line, in UTF-8), aria2 (an input file
+                        for aria2c -i) or curl (one curl command line per file); files
+                        are saved at their paths in the share, folders included
   --json                the same as --format json
   --user-agent TEXT     the agent the download sends (default: the one the resolve used)
   --follow              ask where the download address leads and fetch the file there
-  --retry N             resolve a share the service refused or did not answer up to N
-                        more times (default 0)
+  --retry N             go on with a share the service refused or did not answer up to
+                        N more times (default 0), with the files still without a link
   --retry-wait SECONDS  wait before the first of them (default 60), twice as long before
                         each next one
   --code CODE           the extraction code of shares given without one (four
                         letters or digits); a code in the share's text wins
+  --list                list each share's files (path, size, md5) without asking for
+                        their links
+  --select PATTERN      take only the files whose path matches PATTERN: * and ? within
+                        a folder's name, ** across folders; a folder takes everything
+                        in it (repeatable)
   --aria2 RPC-URL       hand each download to the aria2 listening at RPC-URL,
                         such as http://127.0.0.1:6800/jsonrpc
   --aria2-secret-file FILE
@@ -67,6 +76,10 @@ that the service's "copy link" button makes (the address, then 提取码 and the
                         an option of aria2 for each download, such as split=16 (with
                         --aria2 or --format aria2; repeatable)
   --dir DIR             the folder aria2 saves into (default: aria2's own)
+  --names RULES         the rules the saved files' names follow: windows (the
+                        characters < > : " | ? * in their full-width forms, no name
+                        ending in a dot or space, no device name such as CON) or
+                        posix; the default is the program's own system's
   --wait                follow each download to its end; aria2 checks the file's md5
   --help                show this help
   --version             show the version
@@ -74,8 +87,13 @@ that the service's "copy link" button makes (the address, then 提取码 and the
 Every download goes with the headers its host wants: the agent, the share as referer, and the
 cookies this run's requests were given for the download's host.
 
-Exit status: 0 when every share resolved (with --aria2, every download was handed over, and
-with --wait, completed with the service's md5), 1 when any did not, 2 for a usage error.
+A folder share, every file into ./photos and its folders, checked by aria2:
+  quorvel-cli --format aria2 'https://pan.baidu.com/s/1AbCdEf?pwd=x7k2' > share.txt
+  aria2c --dir photos -i share.txt
+
+Exit status: 0 when every selected file of every share got its link (with --aria2, every
+download was handed over, and with --wait, completed with the service's md5), 1 when any did
+not, 2 for a usage error.
 )";
 
 // Without spaces, tabs and line breaks at either end.
@@ -101,22 +119,26 @@ struct Aria2Download {
   Md5Check check = Md5Check::kNotChecked;
 };
 
-// Everything the program found out about one share.
+// Everything the program found out about one file of a share (or about the share, when it
+// failed before any file was known).
 struct Outcome {
   std::string share{};  // as given, in UTF-8
-  ResolvedShare resolved{};
-  std::optional<Download> download{};  // for a resolved share
+  ShareFile file{};
+  std::optional<Download> download{};  // for a resolved file
+  std::string savedAs{};               // the path the download is saved at, when there is one
   std::string location{};              // with --follow: where the address leads; empty: nowhere
   std::optional<Aria2Download> aria2{};
   std::string error{};  // UTF-8; empty when everything asked for worked
 };
 
-// Whether a failure may pass when the share is resolved again a while later: the service
-// refused, or did not answer, or the page did not come. A page without its values, an answer
-// without a link and a code the service did not take stay as they are.
-bool WorthRetrying(ResolveFailure failure) {
-  return failure == ResolveFailure::kEndpointError || failure == ResolveFailure::kNoAnswer ||
-         failure == ResolveFailure::kNoPage;
+// Where a file would be saved under `rules`, relative to the folder saved into: its folders, then
+// its own name as one component (a name holding "/" stays one file), each made safe.
+std::string SafeSavePath(const ShareFile& file, NameRules rules) {
+  std::string_view folders = file.path;
+  if (!file.name.empty() && folders.ends_with(file.name)) folders.remove_suffix(file.name.size());
+  if (!folders.ends_with('/')) return SafeName(file.name.empty() ? file.path : file.name, rules);
+  folders.remove_suffix(1);
+  return SafePath(folders, rules) + "/" + SafeName(file.name, rules);
 }
 
 // A download's progress on the error stream: one bar redrawn in place on a terminal, else a line
@@ -186,7 +208,7 @@ class Progress {
 class Program {
  public:
   Program(const Options& options, const Console& console, const Text& apiHost, std::string secret)
-      : options_(options), console_(console), apiHost_(apiHost) {
+      : options_(options), console_(console), savePaths_(options.names) {
     const unsigned codePage = console.argumentCodePage;
     if (options.aria2) {
       rpc_ =
@@ -197,34 +219,64 @@ class Program {
     for (const auto& [name, value] : options.aria2Options) {
       aria2Options_.emplace_back(name, CodePageToUtf8(value, codePage));
     }
+    for (const std::string& pattern : options.select) {
+      select_.push_back(CodePageToUtf8(pattern, codePage));
+    }
     agent_ = options.userAgent.empty() ? std::string(kDefaultAgent)
                                        : CodePageToUtf8(options.userAgent, codePage);
+    resolve_.apiHost = apiHost;
+    resolve_.listOnly = options.list;
+    if (!select_.empty()) {
+      resolve_.wanted = [this](std::string_view path) { return AnyPathMatches(select_, path); };
+      resolve_.mayHoldWanted = [this](std::string_view path) {
+        return AnyFolderMayHold(select_, path);
+      };
+    }
   }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
-  // Resolves the share at `address` (in `codePage`), reports it in the chosen format and, with
-  // --aria2, hands it over. Whether all of that worked.
+  // Resolves the share at `address` (in `codePage`), reporting each of its files in the chosen
+  // format as soon as its link is known and, with --aria2, handing it over. Whether all of that
+  // worked for every file.
   bool Process(std::string_view address, unsigned codePage) {
-    Outcome outcome{.share = CodePageToUtf8(address, codePage)};
+    const std::string shareUtf8 = CodePageToUtf8(address, codePage);
     const Text share = CodePageToLocal(address, codePage);
     // The share's own text may carry its extraction code; --code stands in for a missing one.
     ShareText given = ReadShareText(share);
     if (given.code.empty()) given.code = Text(options_.code);
-    outcome.resolved = Resolve(given, share);
-    outcome.error = FailureReason(outcome.resolved);
-    if (outcome.error.empty()) {
-      Prepare(outcome, given);
-      Report(outcome);
-      if (rpc_) HandOver(outcome);
-    }
-    if (options_.format == Format::kJson) {
-      PrintJson(outcome);
-    } else if (!outcome.error.empty()) {
-      if (options_.format == Format::kAria2 && !outcome.download) {
-        console_.out << Aria2Comment(outcome.share + ": " + outcome.error) << std::flush;
+
+    bool allWorked = true;
+    int reported = 0;
+    const FileSink sink = [&](const ShareFile& file) {
+      ++reported;
+      if (!ProcessFile(Outcome{.share = shareUtf8, .file = file}, given, share)) {
+        allWorked = false;
       }
-      console_.err << kProgram << ": " << Out(share) << ": " << OutUtf8(outcome.error) << std::endl;
+    };
+    ShareResolver resolver(given, resolve_);
+    const ShareOutcome outcome = Resolve(resolver, sink, share);
+    if (!outcome.ok()) {
+      resolver.GiveUp(outcome, sink);
+      if (reported == 0) {
+        // Nothing of the share is known: the share itself failed.
+        ShareFile failed{.failure = outcome.failure, .errorNumber = outcome.errorNumber};
+        ReportFailure(Outcome{.share = shareUtf8,
+                              .file = std::move(failed),
+                              .error = FailureReason(outcome.failure, outcome.errorNumber,
+                                                     outcome.httpStatus)},
+                      share);
+      }
+      return false;
     }
-    return outcome.error.empty();
+    if (reported == 0) {
+      ReportFailure(Outcome{.share = shareUtf8,
+                            .error = select_.empty() ? "the share holds no files"
+                                                     : "no file of the share matches --select"},
+                    share);
+      return false;
+    }
+    return allWorked;
   }
 
  private:
@@ -234,13 +286,15 @@ class Program {
   }
   bool TextFormat() const { return options_.format == Format::kText; }
 
-  // Resolves the share, and again after a wait while the service refuses it (--retry).
-  ResolvedShare Resolve(const ShareText& given, const Text& share) const {
+  // Runs the resolve, and goes on with it after a wait while the service refuses (--retry).
+  ShareOutcome Resolve(ShareResolver& resolver, const FileSink& sink, const Text& share) const {
     std::int64_t wait = options_.retryWait;
     for (int attempt = 1;; ++attempt) {
-      ResolvedShare resolved = ResolveShareWithCode(given.address, given.code, apiHost_);
-      if (attempt > options_.retry || !WorthRetrying(resolved.failure)) return resolved;
-      console_.err << kProgram << ": " << Out(share) << ": " << RetryReason(resolved)
+      ShareOutcome outcome = resolver.Run(sink);
+      if (outcome.ok() || attempt > options_.retry || !IsMomentary(outcome.failure)) {
+        return outcome;
+      }
+      console_.err << kProgram << ": " << Out(share) << ": " << RetryReason(outcome)
                    << "; trying again in " << wait << " s (" << attempt << " of " << options_.retry
                    << ")" << std::endl;
       std::this_thread::sleep_for(std::chrono::seconds(wait));
@@ -248,29 +302,83 @@ class Program {
     }
   }
 
-  static std::string RetryReason(const ResolvedShare& share) {
-    if (share.failure != ResolveFailure::kEndpointError) return FailureReason(share);
-    return share.errorNumber.empty() ? "refused (no error number)"
-                                     : "refused (error number " + Utf8(share.errorNumber) + ")";
+  static std::string RetryReason(const ShareOutcome& outcome) {
+    if (outcome.failure != ResolveFailure::kEndpointError) {
+      return FailureReason(outcome.failure, outcome.errorNumber, outcome.httpStatus);
+    }
+    return outcome.errorNumber.empty() ? "refused (no error number)"
+                                       : "refused (error number " + Utf8(outcome.errorNumber) + ")";
   }
 
-  // Works out the download of a resolved share: with --follow, where its address leads; the
+  // Reports one file (or a folder that could not be listed); whether it came through.
+  bool ProcessFile(Outcome outcome, const ShareText& given, const Text& share) {
+    const ShareFile& file = outcome.file;
+    outcome.error = FailureReason(file.failure, file.errorNumber, file.httpStatus);
+    if (file.folder && !outcome.error.empty()) {
+      outcome.error = "the folder could not be listed: " + outcome.error;
+    }
+    if (!outcome.error.empty()) {
+      ReportFailure(outcome, share);
+      return false;
+    }
+    if (options_.list) {
+      if (options_.format == Format::kJson) {
+        PrintJson(outcome);
+      } else {
+        PrintListed(file);
+      }
+      return true;
+    }
+    Prepare(outcome, given);
+    Report(outcome);
+    if (rpc_) HandOver(outcome);
+    if (options_.format == Format::kJson) {
+      PrintJson(outcome);
+    } else if (!outcome.error.empty()) {
+      PrintError(outcome, share);
+    }
+    return outcome.error.empty();
+  }
+
+  void ReportFailure(const Outcome& outcome, const Text& share) {
+    if (options_.format == Format::kJson) {
+      PrintJson(outcome);
+      return;
+    }
+    if (options_.format == Format::kAria2) {
+      const std::string where =
+          outcome.file.path.empty() ? outcome.share : outcome.share + ": " + outcome.file.path;
+      console_.out << Aria2Comment(where + ": " + outcome.error) << std::flush;
+    }
+    PrintError(outcome, share);
+  }
+
+  void PrintError(const Outcome& outcome, const Text& share) const {
+    console_.err << kProgram << ": " << Out(share) << ": ";
+    if (!outcome.file.path.empty()) {
+      console_.err << OutUtf8(WithoutControls(outcome.file.path)) << ": ";
+    }
+    console_.err << OutUtf8(outcome.error) << std::endl;
+  }
+
+  // Works out the download of a resolved file: with --follow, where its address leads; the
   // headers for the address that is fetched.
-  void Prepare(Outcome& outcome, const ShareText& given) const {
-    const ResolvedShare& share = outcome.resolved;
-    Text fetched = UsableAddress(share.address);
+  void Prepare(Outcome& outcome, const ShareText& given) {
+    const ShareFile& file = outcome.file;
+    std::string fetched = file.address;
     if (options_.follow) {
-      const Text location = FinalAddress(fetched);
+      const Text location = FinalAddress(Text(fetched));
       if (!location.empty()) {
-        outcome.location = SafeAddress(Utf8(location));
-        fetched = location;
+        outcome.location = SafeAddress(location.str());
+        fetched = location.str();
       }
     }
     // The cookies are those of the address fetched, so that a redirect to another site takes
     // none of this one's.
-    outcome.download =
-        MakeDownload(Utf8(fetched), Utf8(share.fileName), agent_, Utf8(given.address),
-                     Utf8(StoredCookies(fetched)), Utf8(share.md5));
+    // No two files of the run are saved under one path.
+    outcome.savedAs = savePaths_.Claim(SafeSavePath(file, options_.names));
+    outcome.download = MakeDownload(fetched, outcome.savedAs, agent_, Utf8(given.address),
+                                    StoredCookies(Text(fetched)).str(), file.md5, options_.names);
   }
 
   // Where `address` leads: the Location of its answer, asked for without following it and with
@@ -289,12 +397,12 @@ class Program {
     console_.out << padded << value << '\n';
   }
 
-  // The resolved share in the text, aria2 or curl format.
+  // The resolved file in the text, aria2 or curl format.
   void Report(const Outcome& outcome) {
     const Download& download = outcome.download.value();
     switch (options_.format) {
       case Format::kText:
-        PrintShare(outcome);
+        PrintFile(outcome);
         break;
       case Format::kAria2:
         console_.out << Aria2InputEntry(download, aria2Options_) << std::flush;
@@ -307,16 +415,23 @@ class Program {
     }
   }
 
-  void PrintShare(const Outcome& outcome) {
-    const ResolvedShare& share = outcome.resolved;
+  static std::string SizeText(const ShareFile& file) {
+    if (!file.size) return "unknown";
+    // As the window counts: units of 1024000 bytes, two decimals, then "M".
+    const Text megabytes = NumberToText(RoundNumber(static_cast<double>(*file.size) / 1024000, 2));
+    return megabytes.str() + "M (" + std::to_string(*file.size) + " bytes)";
+  }
+
+  void PrintFile(const Outcome& outcome) {
+    const ShareFile& file = outcome.file;
     if (printed_) console_.out << '\n';
     printed_ = true;
-    Line("name:", Out(share.fileName));
-    Line("size:", share.sizeBytes
-                      ? share.size.str() + " (" + std::to_string(*share.sizeBytes) + " bytes)"
-                      : std::string("unknown"));
-    Line("md5:", Out(share.md5));
-    Line("address:", Out(UsableAddress(share.address)));
+    Line("path:", OutUtf8(WithoutControls(file.path)));
+    Line("name:", OutUtf8(WithoutControls(file.name)));
+    Line("size:", SizeText(file));
+    Line("md5:", OutUtf8(WithoutControls(file.md5)));
+    Line("address:", OutUtf8(SafeAddress(file.address)));
+    if (outcome.savedAs != file.path) Line("saved as:", OutUtf8(outcome.savedAs));
     if (options_.follow) {
       Line("location:", outcome.location.empty()
                             ? std::string("none: the address does not redirect")
@@ -325,15 +440,25 @@ class Program {
     console_.out.flush();
   }
 
+  // One line of --list: the size in bytes ("unknown" when the service gave none), the md5 ("-"
+  // when none) and the path, two spaces between them.
+  void PrintListed(const ShareFile& file) const {
+    console_.out << (file.size ? std::to_string(*file.size) : std::string("unknown")) << "  "
+                 << (file.md5.empty() ? std::string("-") : OutUtf8(WithoutControls(file.md5)))
+                 << "  " << OutUtf8(WithoutControls(file.path)) << std::endl;
+  }
+
   void PrintJson(const Outcome& outcome) const {
-    const ResolvedShare& share = outcome.resolved;
+    const ShareFile& file = outcome.file;
     Json line;
     line["share"] = outcome.share;
     line["ok"] = outcome.error.empty();
-    line["address"] = OrNull(Utf8(UsableAddress(share.address)));
-    line["name"] = OrNull(Utf8(share.fileName));
-    line["size"] = share.sizeBytes ? Json(*share.sizeBytes) : Json(nullptr);
-    line["md5"] = OrNull(Utf8(share.md5));
+    line["address"] = OrNull(file.address.empty() ? std::string() : SafeAddress(file.address));
+    line["path"] = OrNull(file.path);
+    line["name"] = OrNull(file.name);
+    line["size"] = file.size ? Json(*file.size) : Json(nullptr);
+    line["md5"] = OrNull(file.md5);
+    if (!outcome.savedAs.empty()) line["saved_as"] = outcome.savedAs;
     line["headers"] = nullptr;
     if (outcome.download) {
       for (const auto& [name, value] : HeaderFields(*outcome.download))
@@ -373,8 +498,8 @@ class Program {
       return;
     }
 
-    const Text& name = outcome.resolved.fileName;
-    aria2.last = Follow(added.gid, name.empty() ? added.gid : Out(name));
+    const std::string& path = outcome.file.path;
+    aria2.last = Follow(added.gid, path.empty() ? added.gid : OutUtf8(WithoutControls(path)));
     const Aria2Status& last = aria2.last;
     if (!last.error.empty()) {
       outcome.error = last.error;
@@ -417,29 +542,37 @@ class Program {
 
   const Options& options_;
   const Console& console_;
-  Text apiHost_;
+  ResolveOptions resolve_;
+  std::vector<std::string> select_;  // the --select patterns, UTF-8
+  SavePaths savePaths_;              // the paths the run's files are saved under
   std::optional<Aria2Rpc> rpc_;
   Aria2Options aria2Options_;  // dir and the --aria2-option pairs, UTF-8
   std::string agent_;          // the download's agent, UTF-8
-  bool printed_ = false;       // whether a share's lines are out already
+  bool printed_ = false;       // whether a file's lines are out already
 };
 
 }  // namespace
 
-std::string FailureReason(const ResolvedShare& share) {
-  switch (share.failure) {
+std::string FailureReason(ResolveFailure failure, const Text& errorNumber, int httpStatus) {
+  const std::string status =
+      httpStatus == 0 ? std::string() : " (HTTP status " + std::to_string(httpStatus) + ")";
+  switch (failure) {
     case ResolveFailure::kNone:
       return {};
     case ResolveFailure::kNoPage:
-      return "the share page could not be fetched";
+      return "the share page could not be fetched" + status;
+    case ResolveFailure::kNotFound:
+      return "the share does not exist" + status;
     case ResolveFailure::kNoValues:
       return "the share page lacks the values the service needs";
     case ResolveFailure::kNoAnswer:
-      return "the service could not be reached";
+      return httpStatus == 0 ? std::string("the service could not be reached")
+                             : "the service did not answer" + status;
     case ResolveFailure::kEndpointError:
-      return share.errorNumber.empty()
-                 ? "the service refused without an error number"
-                 : "the service refused: error number " + Utf8(share.errorNumber);
+      return errorNumber.empty() ? "the service refused without an error number"
+                                 : "the service refused: error number " + Utf8(errorNumber);
+    case ResolveFailure::kCutShort:
+      return "the service's answer was cut short";
     case ResolveFailure::kNoLink:
       return "the service gave no download link";
     case ResolveFailure::kNeedsCode:
@@ -449,9 +582,9 @@ std::string FailureReason(const ResolvedShare& share) {
     case ResolveFailure::kCaptcha:
       return "the service wants a captcha after too many tries; wait and try again later";
     case ResolveFailure::kCodeRefused:
-      return share.errorNumber.empty() ? "the service did not check the extraction code"
-                                       : "the service refused the extraction code: error number " +
-                                             Utf8(share.errorNumber);
+      return errorNumber.empty() ? "the service did not check the extraction code"
+                                 : "the service refused the extraction code: error number " +
+                                       Utf8(errorNumber);
   }
   return "the share could not be resolved";
 }

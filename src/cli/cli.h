@@ -24,7 +24,7 @@ struct Console {
   bool errorIsTerminal = false;       // progress as one redrawn bar rather than a line per step
 };
 
-inline constexpr int kExitOk = 0;      // every share resolved (and every download completed)
+inline constexpr int kExitOk = 0;      // every file resolved (and every download completed)
 inline constexpr int kExitFailed = 1;  // at least one did not
 inline constexpr int kExitUsage = 2;   // the arguments are not a valid command line
 
@@ -33,7 +33,8 @@ inline constexpr int kExitUsage = 2;   // the arguments are not a valid command 
 int RunCli(std::span<const std::string> args, const Console& console,
            const Text& apiHost = kApiHost);
 
-// Why a resolve failed, in English; empty for a share that resolved.
-std::string FailureReason(const ResolvedShare& share);
+// Why a share or a file has no download address, in English (`errorNumber` the service's, when
+// it gave one; `httpStatus` the status of the answer that failed, 0 for none); empty for kNone.
+std::string FailureReason(ResolveFailure failure, const Text& errorNumber, int httpStatus);
 
 }  // namespace quorvel::cli

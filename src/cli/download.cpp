@@ -29,10 +29,10 @@ std::string Md5Hex(std::string_view md5) {
 
 Download MakeDownload(std::string_view address, std::string_view fileName,
                       std::string_view userAgent, std::string_view referer, std::string_view cookie,
-                      std::string_view md5) {
+                      std::string_view md5, NameRules rules) {
   return Download{
       .address = SafeAddress(address),
-      .fileName = SafeFileName(fileName),
+      .fileName = SafePath(fileName, rules),
       .userAgent = WithoutControls(userAgent),
       .referer = SafeAddress(referer),
       .cookie = WithoutControls(cookie),
@@ -119,7 +119,8 @@ std::string ShellQuote(std::string_view argument) {
 std::string CurlCommand(const Download& download) {
   // "./" keeps a name such as "-" from meaning standard output.
   std::string command =
-      "curl --globoff --location --fail --output " + ShellQuote("./" + download.fileName);
+      "curl --globoff --location --fail --create-dirs --output " +
+      ShellQuote("./" + download.fileName);
   for (const auto& [name, value] : HeaderFields(download)) {
     command += " --header " + ShellQuote(name + ": " + value);
   }

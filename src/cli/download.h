@@ -7,7 +7,8 @@
 // file, an option to a download, or an argument or shell code to a command line:
 //   - an address has every byte below 0x21 and DEL percent-encoded (SafeAddress);
 //   - a header value and an option value lose every control character (WithoutControls);
-//   - a file name stays inside its folder (SafeFileName);
+//   - a file's path stays inside the folder it is saved into, by the rules of the file system it
+//     goes to (SafePath of file_names.h);
 //   - a curl argument is quoted for a POSIX shell (ShellQuote).
 #pragma once
 
@@ -16,33 +17,37 @@
 #include <utility>
 #include <vector>
 
+#include "cli/file_names.h"
+
 namespace quorvel::cli {
 
 // One download, every part safe as described above. Made by MakeDownload.
 struct Download {
   std::string address;
-  std::string fileName;
+  std::string fileName;  // a relative path: "/" between folders, each component made safe
   std::string userAgent;
   std::string referer;
   std::string cookie;  // "name=value" items joined by "; "; empty: no Cookie header
   std::string md5;     // 32 lower-case hexadecimal digits; empty when the service gave no such md5
 };
 
-// The download of `address`, saved as `fileName`, with the headers User-Agent `userAgent`,
+// The download of `address`, saved at the path `fileName` ("/" between folders), with the
+// headers User-Agent `userAgent`,
 // Referer `referer` and Cookie `cookie`, checked against `md5` (all UTF-8, as the service, the
 // share and the cookie store gave them). The referer is an address and made safe as one; an md5
 // that is not 32 hexadecimal digits is dropped.
 //   MakeDownload("http://d.example/f 1", "a/b.txt", "Agent", "http://pan.example/s/1", "",
-//                "8A5B...")  // address "http://d.example/f%201", fileName "a_b.txt", md5 "8a5b..."
+//                "8A5B...")  // address "http://d.example/f%201", fileName "a/b.txt", md5 "8a5b..."
 Download MakeDownload(std::string_view address, std::string_view fileName,
                       std::string_view userAgent, std::string_view referer, std::string_view cookie,
-                      std::string_view md5);
+                      std::string_view md5, NameRules rules = NameRules::kPosix);
 
 // `name` as a file name that stays in the folder it is saved into: "/", "\" and control
 // characters (below 0x20, and DEL) become "_"; a name that would be empty, "." or ".." becomes
 // "download".
 //   SafeFileName("../a\nb")  // ".._a_b"
 std::string SafeFileName(std::string_view name);
+
 
 // `address` with every byte below 0x21 (space and control characters) and DEL written as "%XX"
 // (upper-case hex), and a leading "@" (which curl reads as the name of a file of addresses) as
@@ -77,7 +82,8 @@ std::string Aria2Comment(std::string_view text);
 //   ShellQuote("it's")  // 'it'\''s'
 std::string ShellQuote(std::string_view argument);
 
-// A curl command line that saves the download under its file name in the current folder,
+// A curl command line that saves the download at its path under the current folder (creating
+// its folders),
 // follows redirects, fails on an HTTP error and sends the download's headers; every value is
 // quoted, the address comes after --url and --globoff keeps curl from reading "[]{}" in it.
 // Without a line break.

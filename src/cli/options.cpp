@@ -11,7 +11,8 @@ namespace {
 // The options that take a value.
 constexpr std::string_view kValued[] = {
     "--format", "--aria2",      "--aria2-secret", "--aria2-secret-file", "--aria2-option", "--dir",
-    "--code",   "--user-agent", "--retry",        "--retry-wait",
+    "--code",   "--user-agent", "--retry",        "--retry-wait",        "--select",
+    "--names",
 };
 
 std::optional<Format> FormatNamed(std::string_view name) {
@@ -70,6 +71,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
                  : name == "--version"            ? &options.version
                  : name == "--wait"               ? &options.wait
                  : name == "--follow"             ? &options.follow
+                 : name == "--list"               ? &options.list
                                                   : nullptr;
     if (flag != nullptr || name == "--json") {
       if (inlineValue) return fail("option '" + name + "' takes no value");
@@ -110,6 +112,12 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
         return fail("option '--code' needs four letters or digits");
       }
       options.code = std::move(value);
+    } else if (name == "--names") {
+      const std::optional<NameRules> rules = ParseNameRules(value);
+      if (!rules) return fail("option '--names' needs windows or posix");
+      options.names = *rules;
+    } else if (name == "--select") {
+      options.select.push_back(std::move(value));
     } else if (name == "--user-agent") {
       options.userAgent = std::move(value);
     } else if (name == "--retry" || name == "--retry-wait") {
@@ -124,6 +132,11 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     }
   }
 
+  if (options.list && (options.aria2 || options.follow || options.format == Format::kAria2 ||
+                       options.format == Format::kCurl)) {
+    return fail("option '--list' works with the text and json formats only, without --aria2 "
+                "and --follow");
+  }
   if (!options.aria2Secret.empty() && !options.aria2SecretFile.empty()) {
     return fail("give '--aria2-secret' or '--aria2-secret-file', not both");
   }

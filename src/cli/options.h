@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/file_names.h"
+
 namespace quorvel::cli {
 
 // What the program writes on standard output for each share.
@@ -31,6 +33,9 @@ struct Options {
   std::string userAgent{};  // --user-agent: the download's agent; empty: the default
   bool wait = false;
   bool follow = false;                // --follow: ask where the download address leads
+  bool list = false;                  // --list: the files of each share, without their links
+  std::vector<std::string> select{};  // --select: the patterns of the paths to take, in order
+  NameRules names = NativeNameRules();  // --names: the rules of the names files are saved under
   int retry = 0;                      // --retry: more resolves of a refused share
   int retryWait = 60;                 // --retry-wait: seconds before the first of them
   std::vector<std::string> shares{};  // the SHARE-URL arguments, in order
@@ -47,14 +52,15 @@ struct ParsedOptions {
 
 // Reads the arguments that follow the program's name. An option's value is either the next
 // argument ("--dir /tmp") or follows an "=" ("--dir=/tmp"); "--" ends the options, and every
-// argument after it is a share. The last of a repeated option counts, except --aria2-option,
-// which adds one each time. Errors: unknown options, a missing or empty value, a value given to
+// argument after it is a share. The last of a repeated option counts, except --aria2-option and
+// --select, which add one each time. Errors: unknown options, a missing or empty value, a value given to
 // an option without one, a --code that is not four ASCII letters or digits, a --format other
-// than text, json, aria2 or curl, an --aria2-option that is not KEY=VALUE (KEY of ASCII letters,
+// than text, json, aria2 or curl, a --names other than windows or posix, an --aria2-option that is not KEY=VALUE (KEY of ASCII letters,
 // digits and "-"), a --retry other than 0 to kMaxRetries or a --retry-wait other than 0 to
 // kMaxRetryWait (decimal digits), both --aria2-secret and --aria2-secret-file, --aria2 with the
-// aria2 or curl format, --aria2-secret, --aria2-secret-file, --dir or --wait without --aria2, and
-// --aria2-option without --aria2 or the aria2 format.
+// aria2 or curl format, --aria2-secret, --aria2-secret-file, --dir or --wait without --aria2,
+// --aria2-option without --aria2 or the aria2 format, and --list with --aria2, --follow or a
+// format other than text and json.
 ParsedOptions ParseOptions(std::span<const std::string> args);
 
 }  // namespace quorvel::cli

@@ -1,8 +1,11 @@
 #include "resolver/extraction_code.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "textkit/markers.h"
 #include "web/cookie_store.h"
@@ -18,6 +21,8 @@ constexpr char kFullWidthColon[] = "\xA3\xBA";                      // ：
 constexpr char kFullWidthSpace[] = "\xA1\xA1";
 constexpr char kUnlockCookie[] = "BDCLND";
 constexpr char kCodePage[] = "/share/init";
+constexpr char kCodePageQuery[] = "/share/init?";
+constexpr char kSharePath[] = "/s/";
 constexpr int kMostRedirects = 10;
 constexpr int kCodeLength = 4;
 
@@ -25,12 +30,14 @@ bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The four letters or digits at the start of `s`; empty when there are fewer.
+// The four letters or digits at the start of `s`; empty when there are fewer, or more: the
+// service's codes are four characters, so a fifth makes the run no code of its, nor its first four.
 Text CodeAt(std::string_view s) {
   if (s.size() < kCodeLength) return Text();
   for (int i = 0; i < kCodeLength; ++i) {
     if (!IsAsciiAlnum(s[i])) return Text();
   }
+  if (s.size() > kCodeLength && IsAsciiAlnum(s[kCodeLength])) return Text();
   return Text(s.substr(0, kCodeLength));
 }
 
@@ -60,77 +67,114 @@ Text CodeAfterWord(const Text& text, const Text& word) {
   return CodeAt(rest);
 }
 
-// The code of a "pwd=" key in the address's query.
-Text CodeInAddress(const Text& address) {
-  const std::string_view s = address.view();
-  const std::size_t query = s.find('?');
-  if (query == std::string_view::npos) return Text();
-  for (std::size_t key = query + 1; key < s.size();) {
-    if (s.substr(key).starts_with("pwd=")) return CodeAt(s.substr(key + 4));
-    const std::size_t next = s.find('&', key);
+// The value of the key `key` ("pwd=", with its "=") where it begins the query of `address` or
+// follows a "&" after that, up to the next "&" or "#"; nullopt when no key is `key`.
+std::optional<std::string_view> QueryValue(std::string_view address, std::string_view key) {
+  const std::size_t query = address.find('?');
+  if (query == std::string_view::npos) return std::nullopt;
+  for (std::size_t at = query + 1; at < address.size();) {
+    if (address.substr(at).starts_with(key)) {
+      const std::string_view value = address.substr(at + key.size());
+      return value.substr(0, value.find_first_of("&#"));
+    }
+    const std::size_t next = address.find('&', at);
     if (next == std::string_view::npos) break;
-    key = next + 1;
+    at = next + 1;
   }
-  return Text();
+  return std::nullopt;
 }
 
-// The first web address in `text`, up to a space, a control byte or a byte of 0x80 or above.
-Text AddressIn(const Text& text) {
-  const int http = FindText(text, "http://", 1, true);
-  const int https = FindText(text, "https://", 1, true);
-  const int start = http == -1 ? https : https == -1 ? http : std::min(http, https);
-  if (start == -1) return text;
-  const std::string_view s = text.view().substr(static_cast<std::size_t>(start - 1));
+// The code of a "pwd=" key in the address's query.
+Text CodeInAddress(const Text& address) {
+  const std::optional<std::string_view> code = QueryValue(address.view(), "pwd=");
+  return code ? CodeAt(*code) : Text();
+}
+
+// How long the address at the start of `s` is: up to a space, a control byte or a byte of 0x80
+// or above, where pasted text goes on.
+std::size_t AddressLength(std::string_view s) {
   std::size_t end = 0;
   while (end < s.size()) {
     const auto byte = static_cast<unsigned char>(s[end]);
     if (byte <= 0x20 || byte >= 0x7F) break;
     ++end;
   }
-  return Text(s.substr(0, end));
+  return end;
 }
 
-// The value of the header `name` in a raw header block, trimmed; the name matched in any case.
-Text HeaderField(const Text& headers, const Text& name) {
-  const int at = FindText(headers, ConcatText({"\r\n", name, ":"}), 1, true);
-  if (at == -1) return Text();
-  const int start = at + 2;
-  const int end = FindText(headers, "\r\n", start);
-  return HeaderValue(TextMid(headers, start, (end == -1 ? TextLength(headers) + 1 : end) - start));
-}
+bool IsHostByte(char c) { return IsAsciiAlnum(c) || c == '-' || c == '.'; }
+bool IsShareIdByte(char c) { return IsAsciiAlnum(c) || c == '-' || c == '_'; }
 
-// The status of a raw header block ("HTTP/1.1 302 Found" gives 302); 0 when there is none.
-int StatusOf(const Text& headers) {
-  const std::string_view s = headers.view();
-  if (!s.starts_with("HTTP/")) return 0;
-  const std::size_t space = s.find(' ');
-  if (space == std::string_view::npos || space + 4 > s.size()) return 0;
-  int status = 0;
-  for (std::size_t i = space + 1; i < space + 4; ++i) {
-    if (s[i] < '0' || s[i] > '9') return 0;
-    status = status * 10 + (s[i] - '0');
+// Where the host that ends at `end` in `s` begins, when what stands before `end` looks like one:
+// letters, digits, "-" and "." with a "." inside and a letter or digit at both ends, a ":" and a
+// port's digits after it if any, at the start of `s` or after a space, a control byte, a byte of
+// 0x80 or above or a ":" (as in "链接:"). nullopt otherwise, so that words of the pasted text or
+// a path are not taken for a host.
+std::optional<std::size_t> HostBefore(std::string_view s, std::size_t end) {
+  std::size_t hostEnd = end;
+  while (hostEnd > 0 && s[hostEnd - 1] >= '0' && s[hostEnd - 1] <= '9') --hostEnd;
+  hostEnd = hostEnd < end && hostEnd > 0 && s[hostEnd - 1] == ':' ? hostEnd - 1 : end;
+  std::size_t start = hostEnd;
+  while (start > 0 && IsHostByte(s[start - 1])) --start;
+  const std::string_view host = s.substr(start, hostEnd - start);
+  if (host.empty() || !IsAsciiAlnum(host.front()) || !IsAsciiAlnum(host.back()) ||
+      host.find('.') == std::string_view::npos) {
+    return std::nullopt;
   }
-  return status;
+  if (start > 0) {
+    const auto before = static_cast<unsigned char>(s[start - 1]);
+    if (before > 0x20 && before < 0x7F && before != ':') return std::nullopt;
+  }
+  return start;
 }
 
-// `location` read against the address it came from: absolute, from the host's root, or beside
-// the address's own path.
-Text FollowLocation(const Text& from, const Text& location) {
-  const Text lower = ToLower(location);
-  if (TextLeft(lower, 7) == Text("http://") || TextLeft(lower, 8) == Text("https://")) {
-    return location;
+// The first share address written without its scheme, as chat programs copy it: a host, then
+// "/s/" and a letter, digit, "-" or "_" of the share's id, or "/share/init?"; "http://" is put in
+// front. Empty when the text holds none.
+Text SchemelessAddressIn(const Text& text) {
+  const std::string_view s = text.view();
+  for (std::size_t slash = s.find('/'); slash != std::string_view::npos;
+       slash = s.find('/', slash + 1)) {
+    const std::string_view rest = s.substr(slash);
+    const bool share = rest.starts_with(kSharePath) && rest.size() > 3 && IsShareIdByte(rest[3]);
+    if (!share && !rest.starts_with(kCodePageQuery)) continue;
+    const std::optional<std::size_t> host = HostBefore(s, slash);
+    if (!host) continue;
+    const std::string_view address = s.substr(*host);
+    return ConcatText({"http://", Text(address.substr(0, AddressLength(address)))});
   }
-  const int schemeEnd = FindText(from, "://");
-  if (schemeEnd == -1) return location;
-  if (TextLeft(location, 2) == Text("//")) return ConcatText({TextLeft(from, schemeEnd), location});
-  const int pathStart = FindText(from, "/", schemeEnd + 3);
-  const Text origin = pathStart == -1 ? from : TextLeft(from, pathStart - 1);
-  if (TextLeft(location, 1) == Text("/")) return ConcatText({origin, location});
-  const int queryStart = FindText(from, "?");
-  const Text path = TextLeft(from, queryStart == -1 ? TextLength(from) : queryStart - 1);
-  const int lastSlash = FindTextReverse(path, "/");
-  const Text folder = lastSlash > schemeEnd + 2 ? TextLeft(path, lastSlash) : ConcatText({origin, "/"});
-  return ConcatText({folder, location});
+  return Text();
+}
+
+// The first web address in `text`, up to a space, a control byte or a byte of 0x80 or above;
+// when there is none, a share address without its scheme; else the whole text.
+Text AddressIn(const Text& text) {
+  const int http = FindText(text, "http://", 1, true);
+  const int https = FindText(text, "https://", 1, true);
+  const int start = http == -1 ? https : https == -1 ? http : std::min(http, https);
+  if (start == -1) {
+    const Text schemeless = SchemelessAddressIn(text);
+    return schemeless.empty() ? text : schemeless;
+  }
+  const std::string_view s = text.view().substr(static_cast<std::size_t>(start - 1));
+  return Text(s.substr(0, AddressLength(s)));
+}
+
+// For the address of the page that asks for a share's code, "SCHEME://HOST/share/init?surl=ID"
+// (more keys in the query are ignored), the share's own address "SCHEME://HOST/s/1ID", on the
+// same host and port; empty for any other address (a text that is no address among them), and
+// when the id holds anything but letters, digits, "-" and "_".
+Text ShareOfCodePage(const Text& address) {
+  const std::string_view s = address.view();
+  const std::size_t scheme = s.find("://");
+  if (scheme == std::string_view::npos) return Text();
+  const Text name = ToLower(Text(s.substr(0, scheme)));
+  if (name != Text("http") && name != Text("https")) return Text();
+  const std::size_t path = s.find('/', scheme + 3);
+  if (path == std::string_view::npos || !s.substr(path).starts_with(kCodePageQuery)) return Text();
+  const std::optional<std::string_view> id = QueryValue(s.substr(path), "surl=");
+  if (!id || id->empty() || !std::ranges::all_of(*id, IsShareIdByte)) return Text();
+  return ConcatText({Text(s.substr(0, path)), kSharePath, "1", Text(*id)});
 }
 
 // The error number of an answer, as written after "errno": (a sign and digits).
@@ -172,10 +216,17 @@ bool IsExtractionCode(const Text& code) {
 }
 
 ShareText ReadShareText(const Text& text) {
-  ShareText share{.address = AddressIn(text), .code = Text()};
+  ShareText share{.address = AddressIn(text), .code = Text(), .fromCodePage = false};
   share.code = CodeInAddress(share.address);
   if (share.code.empty()) share.code = CodeAfterWord(text, kExtractionCodeWord);
   if (share.code.empty()) share.code = CodeAfterWord(text, kPasswordWord);
+  // The page that asks for the code is no share page: the share is asked for at its own address,
+  // which the service's verify request, its Referer and the share page all go by.
+  Text own = ShareOfCodePage(share.address);
+  if (!own.empty()) {
+    share.address = std::move(own);
+    share.fromCodePage = true;
+  }
   return share;
 }
 
@@ -192,13 +243,18 @@ SharePageFetch FetchSharePage(const Text& shareAddress) {
   Text address = shareAddress;
   for (int hop = 0; hop <= kMostRedirects; ++hop) {
     Text headers;
-    const Bytes body = WebRequest(address, 0, Text(), nullptr, nullptr, nullptr, &headers, true);
-    const int status = StatusOf(headers);
+    bool complete = false;
+    const Bytes body = WebRequest(address, 0, Text(), nullptr, nullptr, nullptr, &headers, true,
+                                  nullptr, Text(), std::nullopt, &complete);
+    const int status = HttpStatus(headers);
     const Text location = HeaderField(headers, "Location");
     const bool redirect = (status == 301 || status == 302 || status == 303 || status == 307 ||
                            status == 308) &&
                           !location.empty();
-    if (!redirect) return SharePageFetch{.page = BytesToText(body)};
+    if (!redirect) {
+      return SharePageFetch{
+          .page = BytesToText(body), .locked = false, .status = status, .complete = complete};
+    }
     address = FollowLocation(address, location);
     if (FindText(ToLower(address), kCodePage) != -1) return SharePageFetch{.page = Text(), .locked = true};
   }
@@ -206,15 +262,15 @@ SharePageFetch FetchSharePage(const Text& shareAddress) {
 }
 
 CodeVerdict VerifyExtractionCode(const Text& shareAddress, const Text& code) {
-  const Text host = UrlHost(shareAddress, false, true);
+  const Text origin = ShareOrigin(shareAddress);
   const Text surl = PercentEncode(ShareSurl(shareAddress));
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::system_clock::now().time_since_epoch());
-  const Text url = ConcatText({"http://", host, "/share/verify?surl=", surl, "&t=",
+  const Text url = ConcatText({origin, "/share/verify?surl=", surl, "&t=",
                                Text(std::to_string(now.count())),
                                "&channel=chunlei&web=1&app_id=250528&bdstoken=&clienttype=0"});
   const Text body = ConcatText({"pwd=", PercentEncode(code), "&vcode=&vcode_str="});
-  Text headers = ConcatText({"Referer: http://", host, kCodePage, "?surl=", surl});
+  Text headers = ConcatText({"Referer: ", origin, kCodePage, "?surl=", surl});
   const Text answer = BytesToText(WebRequest(url, 1, body, nullptr, nullptr, &headers));
 
   CodeVerdict verdict{.errorNumber = ErrorNumberOf(answer)};
@@ -222,6 +278,10 @@ CodeVerdict VerifyExtractionCode(const Text& shareAddress, const Text& code) {
     verdict.check = CodeCheck::kNoAnswer;
   } else if (verdict.errorNumber == Text("0")) {
     verdict.check = CodeCheck::kAccepted;
+    // The key is in the answer; the cookie that carries it too may be one the store keeps to
+    // its requests (HttpOnly), so it is read only when the answer has none.
+    verdict.key = TextBetween(answer, "\"randsk\":\"", "\"");
+    if (verdict.key.empty()) verdict.key = StoredCookie(shareAddress, kUnlockCookie);
   } else if (verdict.errorNumber == Text("-9")) {
     verdict.check = CodeCheck::kWrong;
   } else if (verdict.errorNumber == Text("-62")) {
@@ -232,11 +292,14 @@ CodeVerdict VerifyExtractionCode(const Text& shareAddress, const Text& code) {
   return verdict;
 }
 
-Text ExtraKey(const Text& shareAddress) {
-  const Text cookie = StoredCookie(shareAddress, kUnlockCookie);
-  if (cookie.empty()) return Text();
-  const std::string json =
-      "{\"sekey\":\"" + JsonStringContent(PercentDecode(cookie).view()) + "\"}";
+Text ShareOrigin(const Text& shareAddress) {
+  const bool secure = ToLower(TextLeft(TrimBoth(shareAddress), 6)) == Text("https:");
+  return ConcatText({secure ? "https://" : "http://", UrlHost(shareAddress, false, true)});
+}
+
+Text ExtraKey(const Text& key) {
+  if (key.empty()) return Text();
+  const std::string json = "{\"sekey\":\"" + JsonStringContent(PercentDecode(key).view()) + "\"}";
   return ConcatText({"&extra=", PercentEncode(Text(json))});
 }
 

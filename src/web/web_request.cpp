@@ -203,13 +203,18 @@ void SendRequest(platform::HINTERNET request, const Text& block, int method, con
 // each one for as long as it liked. So every wait is bounded by the receive time-out, and a body
 // still coming in at `deadline` ends there, as if the next read had failed. Nothing more to come,
 // or a failure, ends the body too, and so does reaching `limit`: no read asks for more than is
-// left of it.
+// left of it. `*failed` tells whether a failed query or the deadline ended it.
 Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_point deadline,
-               std::optional<std::size_t> limit) {
+               std::optional<std::size_t> limit, bool* failed) {
   Bytes body;
+  *failed = false;
   while (!limit || body.size() < *limit) {
     std::uint32_t available = 0;
-    if (!platform::InternetQueryDataAvailable(request, &available, 0, 0) || available == 0) break;
+    if (!platform::InternetQueryDataAvailable(request, &available, 0, 0)) {
+      *failed = true;
+      break;
+    }
+    if (available == 0) break;
     std::uint32_t wanted = std::min(available, kReadChunk);
     if (limit) {
       wanted = static_cast<std::uint32_t>(std::min<std::size_t>(wanted, *limit - body.size()));
@@ -219,9 +224,25 @@ Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_poin
     platform::InternetReadFile(request, chunk.data(), wanted, &delivered);
     if (delivered == 0) break;
     body.insert(body.end(), chunk.begin(), chunk.begin() + std::min(delivered, wanted));
-    if (std::chrono::steady_clock::now() >= deadline) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      *failed = !limit || body.size() < *limit;
+      break;
+    }
   }
   return body;
+}
+
+// Whether a body read to its end without a failure is as long as the block's "Content-Length"
+// says (a block without one, or with one that is no number, has nothing to compare with).
+bool LengthAsAnnounced(const Bytes& body, const Text& headers) {
+  const std::string_view length = HeaderField(headers, "Content-Length").view();
+  if (length.empty() || length.find_first_not_of("0123456789") != std::string_view::npos ||
+      length.size() > 18) {
+    return true;
+  }
+  std::uint64_t announced = 0;
+  for (const char digit : length) announced = announced * 10 + static_cast<unsigned>(digit - '0');
+  return body.size() >= announced;
 }
 
 // The raw header block of the answer, each "Set-Cookie" name spelt so whatever its case. The
@@ -239,6 +260,7 @@ Text ReadHeaders(platform::HINTERNET request) {
 struct Answer {
   Bytes body;
   Text headers;
+  bool complete = false;
 };
 
 // One exchange with WebRequest's parameters: opens the session, the connection and the request,
@@ -269,8 +291,11 @@ std::optional<Answer> FetchAnswer(const Text& url, int method, const Text& postT
   SendRequest(request.get(), block, method, postText, postBytes);
 
   Answer answer;
-  answer.body = ReadBody(request.get(), deadline, bodyLimit);
+  bool failed = false;
+  answer.body = ReadBody(request.get(), deadline, bodyLimit, &failed);
   answer.headers = ReadHeaders(request.get());
+  const bool limitReached = bodyLimit && answer.body.size() >= *bodyLimit;
+  answer.complete = limitReached || (!failed && LengthAsAnnounced(answer.body, answer.headers));
   return answer;
 }
 
@@ -284,7 +309,9 @@ Text HeaderValue(const Text& line) {
 
 Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCookies,
                  Text* receivedCookies, Text* extraHeaders, Text* responseHeaders, bool noRedirect,
-                 Bytes* postBytes, const Text& proxy, std::optional<std::size_t> bodyLimit) {
+                 Bytes* postBytes, const Text& proxy, std::optional<std::size_t> bodyLimit,
+                 bool* complete) {
+  if (complete != nullptr) *complete = false;
   if (!CanBeSent(url)) return Bytes();
   std::optional<Answer> answer = FetchAnswer(url, method, postText, sendCookies, extraHeaders,
                                              noRedirect, postBytes, proxy, bodyLimit);
@@ -294,7 +321,48 @@ Bytes WebRequest(const Text& url, int method, const Text& postText, Text* sendCo
   if (sendCookies != nullptr) MergeCookies(*sendCookies, cookies);
   if (responseHeaders != nullptr) *responseHeaders = std::move(answer->headers);
   if (receivedCookies != nullptr) *receivedCookies = std::move(cookies);
+  if (complete != nullptr) *complete = answer->complete;
   return std::move(answer->body);
+}
+
+int HttpStatus(const Text& headers) {
+  const std::string_view s = headers.view();
+  if (!s.starts_with("HTTP/")) return 0;
+  const std::size_t space = s.find(' ');
+  if (space == std::string_view::npos || space + 4 > s.size()) return 0;
+  int status = 0;
+  for (std::size_t i = space + 1; i < space + 4; ++i) {
+    if (s[i] < '0' || s[i] > '9') return 0;
+    status = status * 10 + (s[i] - '0');
+  }
+  return status;
+}
+
+Text HeaderField(const Text& headers, const Text& name) {
+  const int at = FindText(headers, ConcatText({"\r\n", name, ":"}), 1, true);
+  if (at == -1) return Text();
+  const int start = at + 2;
+  const int end = FindText(headers, "\r\n", start);
+  return HeaderValue(TextMid(headers, start, (end == -1 ? TextLength(headers) + 1 : end) - start));
+}
+
+Text FollowLocation(const Text& from, const Text& location) {
+  const Text lower = ToLower(location);
+  if (TextLeft(lower, 7) == Text("http://") || TextLeft(lower, 8) == Text("https://")) {
+    return location;
+  }
+  const int schemeEnd = FindText(from, "://");
+  if (schemeEnd == -1) return location;
+  if (TextLeft(location, 2) == Text("//")) return ConcatText({TextLeft(from, schemeEnd), location});
+  const int pathStart = FindText(from, "/", schemeEnd + 3);
+  const Text origin = pathStart == -1 ? from : TextLeft(from, pathStart - 1);
+  if (TextLeft(location, 1) == Text("/")) return ConcatText({origin, location});
+  const int queryStart = FindText(from, "?");
+  const Text path = TextLeft(from, queryStart == -1 ? TextLength(from) : queryStart - 1);
+  const int lastSlash = FindTextReverse(path, "/");
+  const Text folder =
+      lastSlash > schemeEnd + 2 ? TextLeft(path, lastSlash) : ConcatText({origin, "/"});
+  return ConcatText({folder, location});
 }
 
 }  // namespace quorvel

@@ -35,6 +35,9 @@ inline constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Wind
 //   bodyLimit        none: the whole body is read. Given: at most that many bytes of it are read
 //                    and the rest is left unread, for a caller that wants the answer's headers
 //                    and must not hold a large body in memory (0 reads none of it).
+//   complete         out: whether the body came whole: false when the connection failed or
+//                    closed before the length its "Content-Length" line gave, or the time limit
+//                    ended the read; true when `bodyLimit` ended it. False when nothing came.
 //
 // A `url` holding a control byte (below 0x20, or DEL: a line break would split the request line
 // and the Referer line that carry it), or a port outside 0 to 65535 (its digits judged as written,
@@ -53,11 +56,28 @@ Bytes WebRequest(const Text& url, int method = 0, const Text& postText = Text(),
                  Text* sendCookies = nullptr, Text* receivedCookies = nullptr,
                  Text* extraHeaders = nullptr, Text* responseHeaders = nullptr,
                  bool noRedirect = false, Bytes* postBytes = nullptr, const Text& proxy = Text(),
-                 std::optional<std::size_t> bodyLimit = std::nullopt);
+                 std::optional<std::size_t> bodyLimit = std::nullopt, bool* complete = nullptr);
 
 // The part of a header line after its first ":", trimmed; the empty text when there is no ":".
 //
 //   HeaderValue("Location: http://a.example/b") == "http://a.example/b"
 Text HeaderValue(const Text& line);
+
+// Reading a raw response header block (WebRequest's `responseHeaders`).
+
+// The status of the block's status line ("HTTP/1.1 302 Found" gives 302); 0 when there is none.
+//   HttpStatus("HTTP/1.1 404 Not Found\r\n\r\n") == 404
+int HttpStatus(const Text& headers);
+
+// The value of the header `name` (matched in any case) in the block, trimmed; the empty text when
+// the block has no such line.
+//   HeaderField("HTTP/1.1 302 Found\r\nlocation: /s/2\r\n\r\n", "Location") == "/s/2"
+Text HeaderField(const Text& headers, const Text& name);
+
+// A redirect's `location` read against the address it came from: absolute, scheme-relative
+// ("//host/path"), from the host's root, or beside the address's own path.
+//   FollowLocation("http://a.example/s/1?x", "/share/init?surl=1") ==
+//       "http://a.example/share/init?surl=1"
+Text FollowLocation(const Text& from, const Text& location);
 
 }  // namespace quorvel

@@ -14,7 +14,9 @@
 #include "platform/ui.h"
 #include "resolver/codepage.h"
 #include "support/fake_share_service.h"
+#include "support/http_server.h"
 #include "support/text_printing.h"
+#include "textkit/markers.h"
 
 namespace quorvel {
 namespace {
@@ -36,6 +38,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing_support::FakeShareService;
+using testing_support::HttpRequest;
 
 constexpr char kAnswer[] =
     R"({"errno":0,"list":[{"dlink":"http:\/\/d.test\/f?x=1","server_filename":"f.txt",)"
@@ -58,6 +61,22 @@ class ResolveButtonTest : public ::testing::Test {
   FakeShareService service_;
   ResolverState state_;
 };
+
+TEST(ResolveFailureMessage, IsTheFiveLinesInCodePage936) {
+  EXPECT_EQ(ResolveFailureMessage(),
+            Utf8ToLocal("解析失败：\r\n原因1\r\n"
+                        "该文件短时间重复解析3次以上就会失败，请过一会儿在来重新解析该地址。\r\n"
+                        "原因2：\r\n该地址有可能已经失效，请重新更换地址。"));
+}
+
+// The link as the answer writes it, "\/" for each "/", with every "/" dropped.
+TEST(ShownAddress, IsTheLinkWithItsSlashesDropped) {
+  const Text link(R"(http:\/\/d.pcs.test\/file\/0a?fid=1-2&dstime=3)");
+  EXPECT_EQ(ShownAddress(Text(UsableLink(link))),
+            ReplaceMany(link, std::nullopt, 0, false, "/", ""));
+  EXPECT_EQ(ShownAddress(Text("http://d/f")), Text("http:\\\\d\\f"));
+  EXPECT_EQ(ShownAddress(Text()), Text());
+}
 
 TEST_F(ResolveButtonTest, ShowsThePageAndThenTheAddress) {
   service_.SetAnswer(kAnswer);
@@ -118,11 +137,66 @@ TEST_F(ResolveButtonTest, AProtectedShareResolvesWithItsCodeInTheBox) {
 
 TEST_F(ResolveButtonTest, AProtectedShareWithoutItsCodeShowsTheMessage) {
   const std::string locked = service_.LockedShareUrl();
-  for (const Text& text : {Text(locked), Text(locked + "?pwd=aaaa")}) {
+  for (const Text& text : {Text(locked), Text(locked + "?pwd=aaaa"),
+                           Text("http://" + service_.ApiHost() + "/share/init?surl=LoCkEd")}) {
     Click(text);
     EXPECT_EQ(boxes[kResultBox], ResolveFailureMessage()) << text.str();
   }
   EXPECT_EQ(state_.resolvedAddress, Text());
+}
+
+// The other ways a share's address is written: the address of the page that asks for the code,
+// as the browser shows it, and the address without its scheme, as chat programs copy it. Each
+// resolves at the share's own address (".../s/1..."): without a code the share that needs none,
+// with one the protected share, which a service of its own keeps locked until that code comes.
+// The page asking for the code is never fetched.
+TEST_F(ResolveButtonTest, ResolvesEachWayAShareAddressIsWritten) {
+  struct Form {
+    const char* name;
+    const char* text;  // HOST stands for the service's "127.0.0.1:<port>"
+    bool withCode;
+  };
+  const Form forms[] = {
+      {"the code page", "http://HOST/share/init?surl=aBcDeFgHi", false},
+      {"the code page, no scheme", "HOST/share/init?surl=aBcDeFgHi", false},
+      {"no scheme", "HOST/s/1aBcDeFgHi", false},
+      {"the code page and the copied code",
+       "链接: http://HOST/share/init?surl=LoCkEd 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦",
+       true},
+      {"the code page with the code in it", "http://HOST/share/init?surl=LoCkEd&pwd=x7k2", true},
+      {"the code page, no scheme, and the code", "HOST/share/init?surl=LoCkEd 密码: x7k2", true},
+      {"no scheme, the copied text",
+       "链接: HOST/s/1LoCkEd 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦", true},
+      {"no scheme, full-width colons, no spaces", "链接：HOST/s/1LoCkEd提取码：x7k2", true},
+      {"no scheme, the code in the address", "HOST/s/1LoCkEd?pwd=x7k2", true},
+  };
+  for (const Form& form : forms) {
+    FakeShareService service;
+    service.SetAnswer(kAnswer);
+    const std::string host = service.ApiHost();
+    std::string text = form.text;
+    text.replace(text.find("HOST"), 4, host);
+    state_.resolvedAddress = Text();
+    boxes[kShareBox] = Utf8ToLocal(Text(text));
+    ResolveShareLink(state_, Text(host));
+
+    EXPECT_EQ(boxes[kResultBox], Text("http:\\\\d.test\\f?x=1")) << form.name;
+    EXPECT_EQ(state_.resolvedAddress, Text("http:\\\\d.test\\f?x=1")) << form.name;
+    const std::vector<HttpRequest> verifies = service.VerifyRequests();
+    if (form.withCode) {
+      ASSERT_EQ(verifies.size(), 1u) << form.name;
+      EXPECT_EQ(verifies[0].Header("Referer"), "http://" + host + "/share/init?surl=LoCkEd");
+      EXPECT_EQ(service.ApiTargets(), std::vector<std::string>{service.ExpectedLockedApiTarget()})
+          << form.name;
+    } else {
+      EXPECT_TRUE(verifies.empty()) << form.name;
+      EXPECT_EQ(service.ApiTargets(), std::vector<std::string>{FakeShareService::ExpectedApiTarget()})
+          << form.name;
+    }
+    for (const HttpRequest& request : service.Requests()) {
+      EXPECT_FALSE(request.target.starts_with("/share/init")) << form.name;
+    }
+  }
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST_F(Aria2Test, AnotherAgentIsRefusedByTheDownloadHost) {
   EXPECT_EQ(Run(Args({"--wait", "--user-agent", "Other/1.0", service_.HostedShareUrl()})),
             kExitFailed);
   EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
-                                    ": aria2 could not download the file: "));
+                                    ": refused.bin: aria2 could not download the file: "));
 }
 
 TEST_F(Aria2Test, ANameCannotLeaveTheFolder) {
@@ -219,7 +219,7 @@ TEST_F(Aria2Test, ADownloadThatFailsInAria2IsAFailure) {
   service_.SetAnswer(AnswerFor(missing, kFileMd5, "missing.bin"));
   EXPECT_EQ(Run(Args({"--wait", service_.HostedShareUrl()})), kExitFailed);
   EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
-                                    ": aria2 could not download the file: "));
+                                    ": missing.bin: aria2 could not download the file: "));
 }
 
 TEST_F(Aria2Test, ARefusingOrMissingAria2KeepsTheResolvedShareAndSaysWhy) {
@@ -241,7 +241,8 @@ TEST_F(Aria2Test, ARefusingOrMissingAria2KeepsTheResolvedShareAndSaysWhy) {
     EXPECT_EQ(Run({"--aria2", url, "--aria2-secret", "wrong", "--wait", service_.HostedShareUrl()}),
               kExitFailed);
     EXPECT_THAT(out_.str(), HasSubstr("address: " + fileAddress_ + "\n"));
-    EXPECT_EQ(err_.str(), "quorvel-cli: " + service_.HostedShareUrl() + ": " + reason + "\n");
+    EXPECT_EQ(err_.str(),
+              "quorvel-cli: " + service_.HostedShareUrl() + ": " + kName + ": " + reason + "\n");
   }
 }
 

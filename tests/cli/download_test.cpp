@@ -100,7 +100,7 @@ TEST(Exports, WriteEachPartOnceInItsPlace) {
             "  split=16\n"
             "  header=X-A: 1  dir=/etc\n");
   EXPECT_EQ(CurlCommand(full),
-            "curl --globoff --location --fail --output './测试 it'\\''s.bin'"
+            "curl --globoff --location --fail --create-dirs --output './测试 it'\\''s.bin'"
             " --header 'User-Agent: Agent/1.0' --header 'Referer: http://pan.example/s/1'"
             " --header 'Cookie: A=1; B=2' --url 'http://d.example/f?a=1'");
 
@@ -109,7 +109,7 @@ TEST(Exports, WriteEachPartOnceInItsPlace) {
       Aria2InputEntry(bare),
       "http://d.example/f\n  out=download\n  user-agent=Agent\n  header=Referer: http://p/s/2\n");
   EXPECT_EQ(CurlCommand(bare),
-            "curl --globoff --location --fail --output './download' --header 'User-Agent: Agent'"
+            "curl --globoff --location --fail --create-dirs --output './download' --header 'User-Agent: Agent'"
             " --header 'Referer: http://p/s/2' --url 'http://d.example/f'");
   EXPECT_EQ(Aria2Comment("http://p/s/3\n  dir=/etc: refused"),
             "# http://p/s/3  dir=/etc: refused\n");

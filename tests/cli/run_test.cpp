@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
+#include "served_file.h"
 #include "support/fake_share_service.h"
 #include "support/http_server.h"
 
@@ -31,6 +33,7 @@ constexpr char kAnswer[] =
 constexpr char kAddress[] = "http://d.pcs.test/file/0a1b2c?fid=1112219283-250528&dstime=1494835300";
 
 constexpr char kBlockUtf8[] =
+    "path:    测试文件.txt\n"
     "name:    测试文件.txt\n"
     "size:    51.2M (52428800 bytes)\n"
     "md5:     8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c\n"
@@ -100,13 +103,13 @@ TEST_F(CliTest, JsonIsOneUtf8ObjectPerShareWhateverTheOutputCodePage) {
       lines[0],
       nlohmann::json::parse(
           R"({"share":")" + service_.ShareUrl() + R"(","ok":true,"address":")" + kAddress +
-          R"(","name":"测试文件.txt","size":52428800,)"
+          R"(","path":"测试文件.txt","saved_as":"测试文件.txt","name":"测试文件.txt","size":52428800,)"
           R"("md5":"8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c","headers":{"User-Agent":")" +
           FakeShareService::SessionAgent() + R"(","Referer":")" + service_.ShareUrl() + R"("}})"));
   // What the service did not give is null.
   EXPECT_EQ(lines[1], nlohmann::json::parse(
                           R"({"share":")" + service_.PlainPageUrl() +
-                          R"(","ok":false,"address":null,"name":null,"size":null,"md5":null,)"
+                          R"(","ok":false,"address":null,"path":null,"name":null,"size":null,"md5":null,)"
                           R"("headers":null,)"
                           R"("error":"the share page lacks the values the service needs"})"));
   EXPECT_EQ(err_.str(), "");
@@ -156,7 +159,7 @@ TEST_F(CliTest, ExportsWriteEachResolvedShareAndNameEachFailure) {
   err_.str("");
   EXPECT_EQ(Run({"--format=curl", service_.ShareUrl(), service_.PlainPageUrl()}), kExitFailed);
   EXPECT_EQ(out_.str(),
-            "curl --globoff --location --fail --output './测试文件.txt' --header "
+            "curl --globoff --location --fail --create-dirs --output './测试文件.txt' --header "
             "'User-Agent: " +
                 FakeShareService::SessionAgent() + "' --header 'Referer: " + service_.ShareUrl() +
                 "' --url '" + kAddress + "'\n");
@@ -214,7 +217,10 @@ TEST_F(CliTest, ReadsSharesFromStandardInputSkippingBlankLines) {
   const std::string share = service_.ShareUrl();
   EXPECT_EQ(Run({}, "\n  " + share + "  \r\n\n\t\n" + share), kExitOk);
   EXPECT_EQ(service_.ApiTargets().size(), 2u);
-  EXPECT_EQ(out_.str(), std::string(kBlockUtf8) + "\n" + kBlockUtf8);
+  // The same file twice in one run is saved under two names, so neither download overwrites the
+  // other.
+  EXPECT_EQ(out_.str(), std::string(kBlockUtf8) + "\n" + kBlockUtf8 +
+                            "saved as: \xE6\xB5\x8B\xE8\xAF\x95\xE6\x96\x87\xE4\xBB\xB6 (2).txt\n");
 }
 
 TEST_F(CliTest, ReadsArgumentsAndInputInTheirCodePages) {
@@ -277,6 +283,92 @@ TEST_F(CliTest, ResolvesAProtectedShareWhereverItsCodeIsGiven) {
             std::vector<std::string>(std::size(forms), service_.ExpectedLockedApiTarget()));
 }
 
+// The other ways a share's address is written: the address of the page that asks for the code,
+// as the browser shows it, and the address without its scheme, as chat programs copy it. Each
+// resolves at the share's own address, which the exports name as the Referer: without a code the
+// share that needs none, with one the protected share, which a service of its own keeps locked
+// until the code comes (the service takes the verify request only with the Referer its own page
+// sends).
+TEST_F(CliTest, ResolvesEachWayAShareAddressIsWritten) {
+  constexpr char kOpen[] = "http://HOST/s/1aBcDeFgHi";
+  constexpr char kLocked[] = "http://HOST/s/1LoCkEd";
+  struct Form {
+    const char* name;
+    std::vector<std::string> args;  // HOST stands for the service's "127.0.0.1:<port>"
+    std::string input;
+    std::string share;  // the address the exports name, to which the text leads
+  };
+  const Form forms[] = {
+      {"the code page", {"http://HOST/share/init?surl=aBcDeFgHi"}, "", kOpen},
+      {"no scheme", {"HOST/s/1aBcDeFgHi"}, "", kOpen},
+      {"the code page, no scheme, on standard input",
+       {},
+       "HOST/share/init?surl=aBcDeFgHi\n",
+       kOpen},
+      {"the code page and the copied code",
+       {"链接: http://HOST/share/init?surl=LoCkEd 提取码: x7k2 "
+        "复制这段内容后打开手机App，操作更方便哦"},
+       "",
+       kLocked},
+      {"the code page with the code in it",
+       {"http://HOST/share/init?surl=LoCkEd&pwd=x7k2"},
+       "",
+       kLocked},
+      {"the code page and --code",
+       {"--code", "x7k2", "http://HOST/share/init?surl=LoCkEd"},
+       "",
+       kLocked},
+      {"no scheme, the copied text",
+       {"链接: HOST/s/1LoCkEd 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦"},
+       "",
+       kLocked},
+      {"no scheme, full-width colons, no spaces",
+       {"链接：HOST/s/1LoCkEd提取码：x7k2"},
+       "",
+       kLocked},
+      // The address keeps its query, as it does with its scheme.
+      {"no scheme, the code in the address",
+       {"HOST/s/1LoCkEd?pwd=x7k2"},
+       "",
+       std::string(kLocked) + "?pwd=x7k2"},
+      {"no scheme, the code page and the code, on standard input",
+       {},
+       "HOST/share/init?surl=LoCkEd 密码: x7k2\n",
+       kLocked},
+  };
+  const auto withHost = [](std::string text, const std::string& host) {
+    const std::size_t at = text.find("HOST");
+    if (at != std::string::npos) text.replace(at, 4, host);
+    return text;
+  };
+  for (const Form& form : forms) {
+    FakeShareService service;
+    service.SetAnswer(kAnswer);
+    const std::string host = service.ApiHost();
+    std::vector<std::string> args{"--format=curl"};
+    for (const std::string& arg : form.args) args.push_back(withHost(arg, host));
+    out_.str("");
+    err_.str("");
+    EXPECT_EQ(RunWith(args, withHost(form.input, host), host), kExitOk)
+        << form.name << ": " << err_.str();
+    EXPECT_EQ(out_.str(),
+              "curl --globoff --location --fail --create-dirs --output './测试文件.txt' --header "
+              "'User-Agent: " +
+                  FakeShareService::SessionAgent() + "' --header 'Referer: " +
+                  withHost(form.share, host) + "' --url '" + kAddress + "'\n")
+        << form.name;
+    const bool locked = form.share.starts_with(kLocked);
+    EXPECT_EQ(service.VerifyRequests().size(), locked ? 1u : 0u) << form.name;
+    EXPECT_EQ(service.ApiTargets(),
+              std::vector<std::string>{locked ? service.ExpectedLockedApiTarget()
+                                              : FakeShareService::ExpectedApiTarget()})
+        << form.name;
+    for (const testing_support::HttpRequest& request : service.Requests()) {
+      EXPECT_FALSE(request.target.starts_with("/share/init")) << form.name;
+    }
+  }
+}
+
 TEST_F(CliTest, SaysWhatKeptAProtectedShareLocked) {
   const std::string locked = service_.LockedShareUrl();
   EXPECT_EQ(Run({locked}), kExitFailed);
@@ -289,6 +381,26 @@ TEST_F(CliTest, SaysWhatKeptAProtectedShareLocked) {
                             ": the service wants a captcha after too many tries; wait and try "
                             "again later\n");
   EXPECT_EQ(out_.str(), "");
+}
+
+// --follow asks a download address where it leads, wanting only the answer's headers and no more
+// of its body than an error page would need. An address that answers with the file itself
+// instead of a redirect leads nowhere. Its server sends half of the file and pauses: a client
+// that has what it wants leaves then, and the rest never goes out; one that reads the whole body
+// waits for the rest.
+TEST_F(CliTest, FollowTakesLittleOfAnAddressThatAnswersWithTheFile) {
+  const std::string file(1024 * 1024, 'f');
+  testing_support::HttpServer download([&file](const testing_support::HttpRequest&) {
+    return testing_support::HttpResponse{.body = file,
+                                         .delivery = testing_support::Delivery::kPauseMidBody};
+  });
+  service_.SetAnswer(AnswerFor(download.Url("/file/1"), kFileMd5, "big.bin"));
+
+  EXPECT_EQ(Run({"--follow", service_.ShareUrl()}), kExitOk) << err_.str();
+  EXPECT_THAT(out_.str(), HasSubstr("\nlocation: none: the address does not redirect\n"));
+  const std::vector<std::size_t> sent = download.BodyBytesSent(1);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_LT(sent[0], file.size());
 }
 
 struct Failure {
@@ -366,6 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageError{"DirAlone", {"--dir", "/tmp"}, "option '--dir' needs --aria2"},
         UsageError{"SecretAlone", {"--aria2-secret=s"}, "option '--aria2-secret' needs --aria2"},
         UsageError{"ShortCode", {"--code", "x7k"}, "option '--code' needs four letters or digits"},
+        UsageError{"LongCode", {"--code", "x7k2a"}, "option '--code' needs four letters or digits"},
         UsageError{"CodeOfOtherCharacters",
                    {"--code=x7k!"},
                    "option '--code' needs four letters or digits"},

@@ -32,7 +32,10 @@ std::vector<std::string> Items(const Text& cookies) {
 }
 
 // Cookies as a share page sets them: one for the whole parent domain, one for its own host only,
-// one under a path, one secure-only, one already expired and one for scripts' eyes never.
+// one under a path, one secure-only, one already expired and one for scripts' eyes never. The
+// same answer also comes from the server as "localhost": libcurl takes a loopback host for a
+// secure origin and keeps the secure-only cookie it sets over plain http, which it refuses from
+// pan.quorvel.test, so that the store holds one on Linux too.
 class CookieStoreTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -48,10 +51,12 @@ class CookieStoreTest : public testing::Test {
     });
     port_ = server.port();
     WebRequest(Text(Url("pan.quorvel.test", "/s/1abc")));
+    WebRequest(Text(Url("localhost", "/")));
   }
 
-  static std::string Url(const std::string& host, const std::string& path) {
-    return "http://" + host + ":" + std::to_string(port_) + path;
+  static std::string Url(const std::string& host, const std::string& path,
+                         const std::string& scheme = "http") {
+    return scheme + "://" + host + ":" + std::to_string(port_) + path;
   }
 
   static inline int port_ = 0;
@@ -73,6 +78,7 @@ TEST_F(CookieStoreTest, PicksTheCookiesABrowserWouldSend) {
        Cookies{"HOST=h1", "SAFE=s1", "WIDE=w1"}},
       {"another host of the domain", Url("d.pcs.quorvel.test", "/file/1"), {"WIDE=w1"}},
       {"the domain itself", Url("quorvel.test", "/"), {"WIDE=w1"}},
+      {"a host that only ends with the domain's name", Url("xquorvel.test", "/"), {}},
       {"under the cookie's path", Url("pan.quorvel.test", "/sub/f"),
        {"DEEP=d1", "HOST=h1", "WIDE=w1"}, Cookies{"DEEP=d1", "HOST=h1", "SAFE=s1", "WIDE=w1"}},
       {"the path itself", Url("pan.quorvel.test", "/sub"), {"DEEP=d1", "HOST=h1", "WIDE=w1"},
@@ -80,6 +86,10 @@ TEST_F(CookieStoreTest, PicksTheCookiesABrowserWouldSend) {
       {"a path that only begins alike", Url("pan.quorvel.test", "/subway"), {"HOST=h1", "WIDE=w1"},
        Cookies{"HOST=h1", "SAFE=s1", "WIDE=w1"}},
       {"another site", Url("other.test", "/"), {}},
+      {"the host of a secure-only cookie, over https", Url("localhost", "/", "https"),
+       {"HOST=h1", "SAFE=s1"}},
+      {"that host over plain http", Url("localhost", "/"), {"HOST=h1"},
+       Cookies{"HOST=h1", "SAFE=s1"}},
   };
   for (const Case& c : cases) {
     const Cookies& expected =

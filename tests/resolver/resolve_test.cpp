@@ -10,12 +10,14 @@
 #include "resolver/codepage.h"
 #include "support/fake_share_service.h"
 #include "support/http_server.h"
+#include "support/resolve_all.h"
 #include "support/text_printing.h"
 
 namespace quorvel {
 namespace {
 
 using testing_support::FakeShareService;
+using testing_support::ResolvedFiles;
 
 // The service's answer for the share, as it spells it: escaped slashes and \u escapes.
 constexpr char kSuccessAnswer[] =
@@ -24,9 +26,8 @@ constexpr char kSuccessAnswer[] =
     R"(250528-123456789012345&dstime=1494835300","server_filename":"\u6d4b\u8bd5\u6587\u4ef6.txt",)"
     R"("size":52428800,"md5":"8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c","isdir":0}]})";
 
-// Each "/" of the link removed: the backslashes that escaped them stay.
-constexpr char kShownAddress[] =
-    R"(http:\\d.pcs.test\file\0a1b2c?fid=1112219283-250528-123456789012345&dstime=1494835300)";
+constexpr char kAddress[] =
+    "http://d.pcs.test/file/0a1b2c?fid=1112219283-250528-123456789012345&dstime=1494835300";
 
 constexpr char kEmptyValuesTarget[] =
     "/api/sharedownload?sign=&timestamp=&bdstoken=&channel=chunlei&clienttype=0&web=1&app_id="
@@ -34,40 +35,39 @@ constexpr char kEmptyValuesTarget[] =
 
 class ResolveShareTest : public ::testing::Test {
  protected:
-  ResolvedShare Resolve(const std::string& shareAddress) {
-    return ResolveShare(Text(shareAddress), Text(service_.ApiHost()));
+  // As the window resolves: the one request, every answer read as it came.
+  ResolvedFiles Resolve(const std::string& shareAddress) {
+    return testing_support::ResolveAll(ShareText{.address = Text(shareAddress)},
+                                       testing_support::WindowOptions(Text(service_.ApiHost())));
   }
 
   FakeShareService service_;
 };
 
-TEST(ResolveFailureMessage, IsTheFiveLinesInCodePage936) {
-  EXPECT_EQ(ResolveFailureMessage(),
-            Utf8ToLocal("解析失败：\r\n原因1\r\n"
-                        "该文件短时间重复解析3次以上就会失败，请过一会儿在来重新解析该地址。\r\n"
-                        "原因2：\r\n该地址有可能已经失效，请重新更换地址。"));
-}
-
 TEST_F(ResolveShareTest, FindsTheDownloadAddressNameSizeAndMd5OfAShare) {
   service_.SetAnswer(kSuccessAnswer);
-  const ResolvedShare share = Resolve(service_.ShareUrl());
+  const ResolvedFiles share = Resolve(service_.ShareUrl());
 
   // The fake answers with the link only to the exact twelve-key query with the page's cookie.
   ASSERT_EQ(service_.ApiTargets(), std::vector<std::string>{FakeShareService::ExpectedApiTarget()});
   EXPECT_EQ(service_.Requests().back().Header("Cookie").value_or(""), service_.Cookie());
 
-  EXPECT_TRUE(share.ok());
-  EXPECT_TRUE(share.accepted);
-  EXPECT_EQ(share.errorNumber, Text("0"));
-  EXPECT_EQ(share.address, Text(kShownAddress));
-  EXPECT_EQ(share.fileName, Text("\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt"));  // 测试文件.txt
-  EXPECT_EQ(share.md5, Text("8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c"));
-  EXPECT_EQ(share.size, Text("51.2M"));  // 52428800 / 1024000
-  EXPECT_EQ(share.sizeBytes, 52428800);
+  EXPECT_TRUE(share.outcome.ok());
+  EXPECT_TRUE(share.outcome.accepted);
+  EXPECT_EQ(share.outcome.errorNumber, Text("0"));
+  ASSERT_EQ(share.files.size(), 1u);
+  const ShareFile& file = share.files[0];
+  EXPECT_TRUE(file.ok());
+  EXPECT_EQ(file.address, kAddress);
+  EXPECT_EQ(file.name, "测试文件.txt");
+  EXPECT_EQ(file.path, "测试文件.txt");
+  EXPECT_EQ(file.md5, "8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c");
+  EXPECT_EQ(file.size, 52428800);
+  EXPECT_EQ(file.fsId, Text("123456789012345"));
 
   // The page is kept in code page 936, not as the UTF-8 that arrived.
-  EXPECT_NE(FindText(share.page, "\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt"), -1);
-  EXPECT_EQ(FindText(share.page, Text("测试")), -1);
+  EXPECT_NE(FindText(share.outcome.page, "\xB2\xE2\xCA\xD4\xCE\xC4\xBC\xFE.txt"), -1);
+  EXPECT_EQ(FindText(share.outcome.page, Text("测试")), -1);
 }
 
 // The answer's bytes are read as code page 936, where 0x80 is the euro sign: an apostrophe after
@@ -77,17 +77,16 @@ TEST_F(ResolveShareTest, KeepsANameThatWouldEndTheUnescapeScriptAsItIs) {
   const std::string escapedName = R"(\u6d4b\u8bd5\u6587\u4ef6.txt)";
   answer.replace(answer.find(escapedName), escapedName.size(), "\x80';return 1}//\x80.txt");
   service_.SetAnswer(answer);
-  const ResolvedShare share = Resolve(service_.ShareUrl());
+  const ResolvedFiles share = Resolve(service_.ShareUrl());
 
-  EXPECT_TRUE(share.ok());
-  EXPECT_EQ(share.fileName, Text("\x80';return 1}//\x80.txt"));
+  EXPECT_TRUE(share.outcome.ok());
+  EXPECT_EQ(share.First().name, "€';return 1}//€.txt");
 }
 
-TEST(UsableAddress, TurnsEveryBackslashBackIntoASlash) {
-  EXPECT_EQ(UsableAddress(Text(kShownAddress)),
-            Text("http://d.pcs.test/file/0a1b2c?fid=1112219283-250528-123456789012345"
-                 "&dstime=1494835300"));
-  EXPECT_EQ(UsableAddress(Text()), Text());
+TEST(UsableLink, DropsEverySlashAndTurnsEveryBackslashIntoOne) {
+  EXPECT_EQ(UsableLink(Text(R"(http:\/\/d.pcs.test\/f?a=1)")), Text("http://d.pcs.test/f?a=1"));
+  EXPECT_EQ(UsableLink(Text("http://d/f")), Text("http:df"));
+  EXPECT_EQ(UsableLink(Text()), Text());
 }
 
 struct FailingAnswer {
@@ -100,10 +99,10 @@ class EndpointErrorTest : public ResolveShareTest,
 
 TEST_P(EndpointErrorTest, IsAnErrorUnlessTheErrorNumberIsExactlyZero) {
   service_.SetAnswer(GetParam().answer);
-  const ResolvedShare share = Resolve(service_.ShareUrl());
-  EXPECT_FALSE(share.accepted);
-  EXPECT_EQ(share.failure, ResolveFailure::kEndpointError);
-  EXPECT_EQ(share.address, Text());
+  const ResolvedFiles share = Resolve(service_.ShareUrl());
+  EXPECT_FALSE(share.outcome.accepted);
+  EXPECT_EQ(share.outcome.failure, ResolveFailure::kEndpointError);
+  EXPECT_TRUE(share.files.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,34 +118,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ResolveShareTest, ErrorNumberZeroWithoutALinkIsAcceptedWithoutAnAddress) {
   service_.SetAnswer(R"({"errno":0,"request_id":1,"list":[]})");
-  const ResolvedShare share = Resolve(service_.ShareUrl());
-  EXPECT_TRUE(share.accepted);
-  EXPECT_EQ(share.failure, ResolveFailure::kNoLink);
-  EXPECT_EQ(share.address, Text());
+  const ResolvedFiles share = Resolve(service_.ShareUrl());
+  EXPECT_TRUE(share.outcome.accepted);
+  ASSERT_EQ(share.files.size(), 1u);
+  EXPECT_EQ(share.files[0].failure, ResolveFailure::kNoLink);
+  EXPECT_EQ(share.files[0].address, "");
 }
 
 TEST_F(ResolveShareTest, APageWithoutTheValuesAsksWithEmptyValues) {
   service_.SetAnswer(kSuccessAnswer);
-  const ResolvedShare share = Resolve(service_.PlainPageUrl());
+  const ResolvedFiles share = Resolve(service_.PlainPageUrl());
   EXPECT_EQ(service_.ApiTargets(), std::vector<std::string>{kEmptyValuesTarget});
-  EXPECT_EQ(share.failure, ResolveFailure::kNoValues);
-  EXPECT_NE(FindText(share.page, "<title>"), -1);
+  EXPECT_EQ(share.outcome.failure, ResolveFailure::kNoValues);
+  EXPECT_NE(FindText(share.outcome.page, "<title>"), -1);
 }
 
 TEST_F(ResolveShareTest, AnEmptyShareAddressStillAsksTheEndpoint) {
-  const ResolvedShare share = Resolve("");
-  EXPECT_EQ(share.page, Text());
+  const ResolvedFiles share = Resolve("");
+  EXPECT_EQ(share.outcome.page, Text());
   EXPECT_EQ(service_.ApiTargets(), std::vector<std::string>{kEmptyValuesTarget});
-  EXPECT_EQ(share.failure, ResolveFailure::kNoPage);
+  EXPECT_EQ(share.outcome.failure, ResolveFailure::kNoPage);
 }
 
 TEST_F(ResolveShareTest, AnUnreachableEndpointGivesNoAnswer) {
   service_.SetAnswer(kSuccessAnswer);
   const Text closed("127.0.0.1:" + std::to_string(testing_support::ClosedLocalPort()));
-  const ResolvedShare share = ResolveShare(Text(service_.ShareUrl()), closed);
-  EXPECT_FALSE(share.accepted);
-  EXPECT_EQ(share.errorNumber, Text());
-  EXPECT_EQ(share.failure, ResolveFailure::kNoAnswer);
+  const ResolvedFiles share = testing_support::ResolveAll(
+      ShareText{.address = Text(service_.ShareUrl())}, testing_support::WindowOptions(closed));
+  EXPECT_FALSE(share.outcome.accepted);
+  EXPECT_EQ(share.outcome.errorNumber, Text());
+  EXPECT_EQ(share.outcome.failure, ResolveFailure::kNoAnswer);
 }
 
 TEST(FetchText, EndsTheTextAtTheFirstZeroByteOfTheBody) {

@@ -1,6 +1,11 @@
 #include "support/fake_share_service.h"
 
+#include "support/md5.h"
+
+#include <algorithm>
 #include <atomic>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <cctype>
 #include <string_view>
 #include <utility>
@@ -269,6 +274,7 @@ HttpResponse FakeShareService::Download(const HttpRequest& request) {
 }
 
 HttpResponse FakeShareService::Answer(const HttpRequest& request) {
+  if (std::optional<HttpResponse> table = TableAnswer(request)) return std::move(*table);
   const std::string cookie = Cookie();
   const std::string sent = request.Header("Cookie").value_or("");
   const HeaderFields html = {{"Content-Type", "text/html; charset=utf-8"}};
@@ -322,6 +328,328 @@ HttpResponse FakeShareService::Answer(const HttpRequest& request) {
     }
   }
   return HttpResponse{.status = 404, .reason = "Not Found", .body = "not found"};
+}
+
+}  // namespace quorvel::testing_support
+
+// ---- The table shares ---------------------------------------------------------------------------
+
+namespace quorvel::testing_support {
+namespace {
+
+// The value of `key` in a query ("a=1&b=2"), percent-decoded; nullopt when absent.
+std::optional<std::string> QueryValue(const std::string& target, const std::string& key) {
+  const std::size_t query = target.find('?');
+  if (query == std::string::npos) return std::nullopt;
+  std::string_view rest = std::string_view(target).substr(query + 1);
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('&'), rest.size());
+    const std::string_view item = rest.substr(0, end);
+    if (item.substr(0, item.find('=')) == key && item.find('=') != std::string_view::npos) {
+      std::string decoded;
+      const std::string_view value = item.substr(item.find('=') + 1);
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '%' && i + 2 < value.size() + 0 && i + 2 <= value.size() - 1 + 1) {
+          decoded += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+          i += 2;
+        } else {
+          decoded += value[i];
+        }
+      }
+      return decoded;
+    }
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return std::nullopt;
+}
+
+// JSON as the service writes it: non-ASCII as \u escapes, "/" as "\/".
+std::string ServiceJson(const nlohmann::json& value) {
+  std::string json = value.dump(-1, ' ', true);
+  std::string escaped;
+  for (const char c : json) escaped += c == '/' ? std::string("\\/") : std::string(1, c);
+  return escaped;
+}
+
+constexpr char kTableUk[] = "2233445566";
+constexpr std::size_t kListPage = 100;
+
+}  // namespace
+
+struct FakeShareService::Node {
+  std::string name{};
+  std::string path{};       // within the share
+  std::string ownerPath{};  // "/shared/" + path
+  bool folder = false;
+  std::string bytes{};
+  std::string fsId{};
+  std::string md5{};
+  std::vector<std::size_t> children{};  // indices into the share's nodes
+};
+
+struct FakeShareService::TableShare {
+  FakeShare spec;
+  std::string shareId;
+  std::vector<Node> nodes;         // nodes[0]: the top level
+  int generation = 0;              // of the page's sign
+  int signUses = 0;                // link requests the current sign has served
+  int linkRequests = 0;
+  int listingRequests = 0;
+  int pageRequests = 0;
+  std::vector<std::string> dropped;  // missingOnce paths already left out
+  std::string key;                   // the unlocking key (percent-encoded), for a coded share
+
+  std::string Sign() const { return "tbl" + shareId + "g" + std::to_string(generation); }
+  nlohmann::json Entry(const Node& node) const {
+    return {{"fs_id", std::stoull(node.fsId)}, {"server_filename", node.name},
+            {"isdir", node.folder ? 1 : 0},    {"size", node.folder ? 0 : node.bytes.size()},
+            {"md5", node.folder ? "" : node.md5}, {"path", node.ownerPath}};
+  }
+};
+
+FakeShareService::~FakeShareService() = default;
+
+std::string FakeShareService::AddShare(FakeShare spec) {
+  auto share = std::make_unique<TableShare>();
+  std::lock_guard lock(mutex_);
+  share->shareId = std::to_string(3000000000ULL + tableShares_.size());
+  share->key = "kEy%2F" + spec.id + "%3D";
+  share->nodes.push_back(Node{.name = "", .path = "", .ownerPath = "/shared", .folder = true});
+  static std::atomic<unsigned long long> nextId{900000000000000ULL};
+  const auto nodeFor = [&share](const std::string& path, bool folder) -> std::size_t {
+    std::size_t parent = 0;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t slash = path.find('/', start);
+      const bool last = slash == std::string::npos || slash + 1 == path.size();
+      const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      const bool isFolder = !last || folder;
+      std::size_t found = 0;
+      for (const std::size_t child : share->nodes[parent].children) {
+        if (share->nodes[child].name == name && share->nodes[child].folder == isFolder) found = child;
+      }
+      if (found == 0) {
+        Node node{.name = name,
+                  .path = share->nodes[parent].path.empty() ? name
+                                                            : share->nodes[parent].path + "/" + name,
+                  .folder = isFolder};
+        node.ownerPath = "/shared/" + node.path;
+        node.fsId = std::to_string(++nextId);
+        share->nodes.push_back(std::move(node));
+        found = share->nodes.size() - 1;
+        share->nodes[parent].children.push_back(found);
+      }
+      if (last) return found;
+      parent = found;
+      start = slash + 1;
+    }
+  };
+  for (const auto& [path, bytes] : spec.tree) {
+    const bool folder = path.ends_with('/');
+    const std::size_t node = nodeFor(folder ? path.substr(0, path.size() - 1) : path, folder);
+    if (!folder) {
+      share->nodes[node].bytes = bytes;
+      share->nodes[node].md5 = Md5Hex(bytes);
+    }
+  }
+  share->spec = std::move(spec);
+  const std::string url = server_.Url("/s/1" + share->spec.id);
+  tableShares_.push_back(std::move(share));
+  return url;
+}
+
+std::vector<std::string> FakeShareService::TargetsStartingWith(const std::string& prefix) const {
+  std::vector<std::string> targets;
+  for (const HttpRequest& request : server_.Requests()) {
+    if (request.target.starts_with(prefix)) targets.push_back(request.target);
+  }
+  return targets;
+}
+
+std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& request) {
+  const HeaderFields json = {{"Content-Type", "application/json"}};
+  const std::string path = request.target.substr(0, request.target.find('?'));
+  const std::string sent = request.Header("Cookie").value_or("");
+  const std::string sessionCookie = Cookie();
+  std::lock_guard lock(mutex_);
+  if (path.starts_with("/dl/")) {
+    for (const auto& share : tableShares_) {
+      for (const Node& node : share->nodes) {
+        if (!node.folder && "/dl/" + node.fsId == path) {
+          return HttpResponse{.headers = {{"Content-Type", "application/octet-stream"}},
+                              .body = node.bytes};
+        }
+      }
+    }
+    return std::nullopt;
+  }
+  for (const auto& owned : tableShares_) {
+    TableShare& share = *owned;
+    const std::string shareUrl = server_.Url("/s/1" + share.spec.id);
+    const bool unlocked =
+        share.spec.code.empty() || sent.find(std::string(kUnlockCookieName) + "=" + share.key) !=
+                                       std::string::npos;
+    if (path == "/s/1" + share.spec.id) {
+      if (++share.pageRequests <= share.spec.pageFailures) {
+        return HttpResponse{.status = share.spec.pageStatus,
+                            .reason = share.spec.pageStatus == 404 ? "Not Found" : "Unavailable",
+                            .headers = {{"Content-Type", "text/html; charset=utf-8"}},
+                            .body = kPlainPage};
+      }
+      if (!unlocked) {
+        return HttpResponse{.status = 302,
+                            .reason = "Found",
+                            .headers = {{"Location", "/share/init?surl=" + share.spec.id},
+                                        {"Set-Cookie", sessionCookie + "; path=/"}}};
+      }
+      ++share.generation;
+      share.signUses = 0;
+      nlohmann::json list = nlohmann::json::array();
+      for (const std::size_t child : share.nodes[0].children) {
+        if (list.size() == kListPage) break;
+        list.push_back(share.Entry(share.nodes[child]));
+      }
+      const std::string script =
+          R"(<script>yunData.setData({"loginstate":0,"sign":")" + share.Sign() +
+          R"(","timestamp":1494835200,"shareid":)" + share.shareId + R"(,"uk":)" + kTableUk +
+          R"(,"bdstoken":null,"app_id":"250528","file_list":{"errno":0,"list":)" +
+          ServiceJson(list) + R"(},"title":"分享"});</script>)";
+      return HttpResponse{.headers = {{"Content-Type", "text/html; charset=utf-8"},
+                                      {"Set-Cookie", sessionCookie + "; path=/"}},
+                          .body = std::string(kPageHead) + kPageFiller + script + "</body></html>"};
+    }
+    if (path == "/share/verify" && QueryValue(request.target, "surl") == share.spec.id) {
+      if (request.body != "pwd=" + share.spec.code + "&vcode=&vcode_str=") {
+        return HttpResponse{.headers = json, .body = R"({"errno":-9})"};
+      }
+      std::string cookie = std::string(kUnlockCookieName) + "=" + share.key + "; path=/";
+      if (share.spec.httpOnlyKey) cookie += "; HttpOnly";
+      return HttpResponse{
+          .headers = {{"Content-Type", "application/json"}, {"Set-Cookie", cookie}},
+          .body = R"({"errno":0,"err_msg":"","randsk":")" + share.key + R"("})"};
+    }
+    const bool ours = QueryValue(request.target, "shorturl") == share.spec.id ||
+                      QueryValue(request.target, "shareid") == share.shareId ||
+                      QueryValue(request.target, "primaryid") == share.shareId;
+    if (!ours) continue;
+    // Every request about the share names it as Referer and carries the session's cookie.
+    if (request.Header("Referer") != shareUrl || sent.find(sessionCookie) == std::string::npos ||
+        !unlocked) {
+      return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
+    }
+    if (path == "/share/list") return TableList(share, request);
+    if (path == "/api/sharedownload") return TableLinks(share, request);
+  }
+  return std::nullopt;
+}
+
+HttpResponse FakeShareService::TableList(TableShare& share, const HttpRequest& request) {
+  const HeaderFields json = {{"Content-Type", "application/json"}};
+  const int number = ++share.listingRequests;
+  const auto& refusals = share.spec.refuseListings;
+  if (std::find(refusals.begin(), refusals.end(), number) != refusals.end()) {
+    return HttpResponse{.headers = json, .body = R"({"errno":-20,"request_id":1})"};
+  }
+  const std::string& t = request.target;
+  const bool root = QueryValue(t, "root") == "1";
+  const bool wellFormed =
+      QueryValue(t, "order") == "name" && QueryValue(t, "desc") == "0" &&
+      QueryValue(t, "showempty") == "0" && QueryValue(t, "web") == "1" &&
+      QueryValue(t, "num") == "100" && QueryValue(t, "channel") == "chunlei" &&
+      QueryValue(t, "clienttype") == "0" && QueryValue(t, "app_id") == "250528" &&
+      QueryValue(t, "bdstoken") == "" &&
+      (root ? !QueryValue(t, "dir") && !QueryValue(t, "uk")
+            : QueryValue(t, "uk") == kTableUk && !QueryValue(t, "shorturl"));
+  const std::optional<std::string> page = QueryValue(t, "page");
+  if (!wellFormed || !page || page->empty() ||
+      page->find_first_not_of("0123456789") != std::string::npos) {
+    return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
+  }
+  const Node* folder = root ? &share.nodes[0] : nullptr;
+  for (const Node& node : share.nodes) {
+    if (!root && node.folder && QueryValue(t, "dir") == node.ownerPath) folder = &node;
+  }
+  if (folder == nullptr) return HttpResponse{.headers = json, .body = R"({"errno":-7})"};
+  nlohmann::json list = nlohmann::json::array();
+  const std::size_t first = (std::stoul(*page) - 1) * kListPage;
+  for (std::size_t i = first; i < folder->children.size() && i < first + kListPage; ++i) {
+    list.push_back(share.Entry(share.nodes[folder->children[i]]));
+  }
+  return HttpResponse{.headers = json,
+                      .body = R"({"errno":0,"list":)" + ServiceJson(list) + R"(,"request_id":1})"};
+}
+
+HttpResponse FakeShareService::TableLinks(TableShare& share, const HttpRequest& request) {
+  const HeaderFields json = {{"Content-Type", "application/json"}};
+  const std::string& t = request.target;
+  const int number = ++share.linkRequests;
+  std::string extra;
+  if (!share.spec.code.empty()) {
+    std::string decoded;
+    for (std::size_t i = 0; i < share.key.size(); ++i) {
+      if (share.key[i] == '%') {
+        decoded += static_cast<char>(std::stoi(share.key.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        decoded += share.key[i];
+      }
+    }
+    extra = "{\"sekey\":\"" + decoded + "\"}";
+  }
+  const std::optional<std::string> ids = QueryValue(t, "fid_list");
+  const bool wellFormed = QueryValue(t, "timestamp") == "1494835200" &&
+                          QueryValue(t, "app_id") == "250528" && QueryValue(t, "uk") == kTableUk &&
+                          QueryValue(t, "product") == "share" &&
+                          QueryValue(t, "extra").value_or("") == extra && ids &&
+                          ids->starts_with('[') && ids->ends_with(']');
+  if (!wellFormed) return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
+  if (QueryValue(t, "sign") != share.Sign() ||
+      (share.spec.signLasts > 0 && share.signUses >= share.spec.signLasts)) {
+    return HttpResponse{.headers = json, .body = R"({"errno":112,"request_id":1})"};
+  }
+  ++share.signUses;
+  const auto numbered = [number](const std::vector<int>& numbers) {
+    return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
+  };
+  if (numbered(share.spec.busyLinks)) {
+    return HttpResponse{.status = 503, .reason = "Service Unavailable", .body = "busy"};
+  }
+  const auto& refusals = share.spec.refuseLinks;
+  if (std::find(refusals.begin(), refusals.end(), number) != refusals.end()) {
+    return HttpResponse{.headers = json, .body = R"({"errno":-20,"request_id":1})"};
+  }
+  std::vector<std::string> asked;
+  for (std::size_t start = 1; start < ids->size() - 1;) {
+    const std::size_t end = std::min(ids->find(',', start), ids->size() - 1);
+    asked.push_back(ids->substr(start, end - start));
+    start = end + 1;
+  }
+  if (asked.empty() || static_cast<int>(asked.size()) > share.spec.batchLimit) {
+    return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
+  }
+  if (share.spec.reversed) std::reverse(asked.begin(), asked.end());
+  nlohmann::json list = nlohmann::json::array();
+  for (const std::string& id : asked) {
+    for (const Node& node : share.nodes) {
+      if (node.fsId != id) continue;
+      if (node.folder) return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
+      const auto& missing = share.spec.missingOnce;
+      if (std::find(missing.begin(), missing.end(), node.path) != missing.end() &&
+          std::find(share.dropped.begin(), share.dropped.end(), node.path) == share.dropped.end()) {
+        share.dropped.push_back(node.path);
+        continue;
+      }
+      list.push_back({{"fs_id", std::stoull(node.fsId)},
+                      {"dlink", server_.Url("/dl/" + node.fsId) + "?fid=" + node.fsId},
+                      {"server_filename", node.name},
+                      {"size", node.bytes.size()},
+                      {"md5", node.md5}});
+    }
+  }
+  return HttpResponse{
+      .headers = json,
+      .body = R"({"errno":0,"request_id":1,"list":)" + ServiceJson(list) + "}",
+      .delivery = numbered(share.spec.cutLinks) ? Delivery::kResetMidBody : Delivery::kWhole};
 }
 
 }  // namespace quorvel::testing_support

@@ -31,12 +31,15 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "support/fake_shares.h"
 #include "support/http_server.h"
 
 namespace quorvel::testing_support {
@@ -46,6 +49,9 @@ class FakeShareService {
   // `pageSize`: the share page is padded to about that many bytes with more of its markup and
   // Chinese text ahead of the script data, as a long page is; 0 leaves it short.
   explicit FakeShareService(std::size_t pageSize = 0);
+  ~FakeShareService();
+  FakeShareService(const FakeShareService&) = delete;
+  FakeShareService& operator=(const FakeShareService&) = delete;
 
   // The address of the share page with the six values.
   std::string ShareUrl() const;
@@ -102,6 +108,12 @@ class FakeShareService {
   // The verify requests received, in order.
   std::vector<HttpRequest> VerifyRequests() const;
 
+  // Serves `share` (fake_shares.h) from now on; its address, "http://127.0.0.1:PORT/s/1ID".
+  std::string AddShare(FakeShare share);
+  // The targets of the requests, in order, whose path begins with `prefix` ("/share/list",
+  // "/api/sharedownload", "/s/1ID").
+  std::vector<std::string> TargetsStartingWith(const std::string& prefix) const;
+
   // Every request received, in order.
   std::vector<HttpRequest> Requests() const { return server_.Requests(); }
   // The targets of the requests to the endpoint, in order.
@@ -111,6 +123,12 @@ class FakeShareService {
   HttpResponse Answer(const HttpRequest& request);
   HttpResponse Verify(const HttpRequest& request);
   HttpResponse Download(const HttpRequest& request);
+  struct Node;
+  struct TableShare;
+  // The table shares' exchange; nullopt for a request that is not theirs.
+  std::optional<HttpResponse> TableAnswer(const HttpRequest& request);
+  HttpResponse TableList(TableShare& share, const HttpRequest& request);
+  HttpResponse TableLinks(TableShare& share, const HttpRequest& request);
 
   const std::string sharePage_;
   mutable std::mutex mutex_;
@@ -122,6 +140,7 @@ class FakeShareService {
   std::vector<std::pair<std::string, std::string>> files_;  // path and content
   std::vector<std::string> guardedFiles_;                   // the content of /pcs/<n> at n - 1
   std::vector<std::string> strayCookies_;
+  std::vector<std::unique_ptr<TableShare>> tableShares_;
   HttpServer server_;  // last: its thread may call Answer() as soon as it exists
 };
 

@@ -45,6 +45,9 @@ constexpr auto kTrickleInterval = std::chrono::milliseconds(10);
 // How long a resetting server waits after the first half of the body, so that the client has
 // read it before the reset arrives.
 constexpr auto kBeforeReset = std::chrono::milliseconds(300);
+// How long a pausing server waits for the client to leave before it sends the rest of the body:
+// ample for a client that wants only part of it to read that part and close the connection.
+constexpr auto kMidBodyPause = std::chrono::seconds(5);
 
 // Winsock is started for each server and stopped with it.
 struct SocketLibrary {
@@ -84,14 +87,21 @@ bool Readable(NativeSocket s) {
   return select(static_cast<int>(s + 1), &set, nullptr, nullptr, &wait) > 0;
 }
 
-bool SendAll(NativeSocket s, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const int sent = send(s, bytes.data(), static_cast<int>(bytes.size()), kSendFlags);
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
+// Sends `bytes` until all have gone out or the connection fails; how many went out. A piece at a
+// time, so that the count is right where a failed send does not say how much of its piece went.
+std::size_t Send(NativeSocket s, std::string_view bytes) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::size_t total = 0;
+  while (total < bytes.size()) {
+    const std::size_t piece = std::min(kPiece, bytes.size() - total);
+    const int sent = send(s, bytes.data() + total, static_cast<int>(piece), kSendFlags);
+    if (sent <= 0) break;
+    total += static_cast<std::size_t>(sent);
   }
-  return true;
+  return total;
 }
+
+bool SendAll(NativeSocket s, std::string_view bytes) { return Send(s, bytes) == bytes.size(); }
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -203,6 +213,12 @@ std::vector<HttpRequest> HttpServer::Requests() const {
   return requests_;
 }
 
+std::vector<std::size_t> HttpServer::BodyBytesSent(std::size_t answers) const {
+  std::unique_lock lock(mutex_);
+  answered_.wait_for(lock, kIdleLimit, [&] { return bodiesSent_.size() >= answers; });
+  return bodiesSent_;
+}
+
 void HttpServer::Run() {
   while (!stopping_) {
     if (!Readable(listener_->socket.get())) continue;
@@ -276,9 +292,35 @@ bool HttpServer::Deliver(std::intptr_t connection, const HttpResponse& response)
       if (recv(s, chunk, sizeof chunk, 0) <= 0) return;
     }
   };
+  // Whether the client closes its end within `wait` (or the server stops), reading and dropping
+  // what it sends meanwhile.
+  const auto clientLeavesWithin = [&](std::chrono::steady_clock::duration wait) {
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (!stopping_ && std::chrono::steady_clock::now() < end) {
+      if (!Readable(s)) continue;
+      char chunk[4096];
+      if (recv(s, chunk, sizeof chunk, 0) <= 0) return true;
+    }
+    return stopping_.load();
+  };
   switch (response.delivery) {
     case Delivery::kWhole:
       return SendAll(s, Head(response) + response.body);
+    case Delivery::kPauseMidBody: {
+      std::size_t sent = 0;
+      if (SendAll(s, Head(response))) {
+        sent = Send(s, half);
+        if (sent == half.size() && !clientLeavesWithin(kMidBodyPause)) {
+          sent += Send(s, body.substr(half.size()));
+        }
+      }
+      {
+        std::lock_guard lock(mutex_);
+        bodiesSent_.push_back(sent);
+      }
+      answered_.notify_all();
+      return sent == body.size();
+    }
     case Delivery::kSilent:
       waitForTheClientToLeave();
       return false;

@@ -19,6 +19,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +56,8 @@ enum class Delivery {
   kResetMidBody,  // the header block and the first half of the body, then a reset (RST)
   kStallMidBody,  // the header block and the first half of the body, then silence
   kTrickle,       // the header block, then the body 8 bytes every 10 ms, never faster
+  kPauseMidBody,  // the header block and the first half of the body, then the rest unless the
+                  // client leaves within 5 s: whether it wanted the whole body (BodyBytesSent)
 };
 
 struct HttpResponse {
@@ -83,6 +87,10 @@ class HttpServer {
 
   // The requests received so far, in order.
   std::vector<HttpRequest> Requests() const;
+  // For each answer delivered with a pause (Delivery::kPauseMidBody), in order, how many bytes of
+  // its body went out. The server is still at an answer after the client has left, so this waits
+  // until `answers` answers have been counted, or for 10 s at most.
+  std::vector<std::size_t> BodyBytesSent(std::size_t answers) const;
   // The number of connections accepted so far, with or without a complete request.
   int Connections() const { return connections_; }
 
@@ -100,7 +108,9 @@ class HttpServer {
   std::atomic<bool> stopping_{false};
   std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
+  mutable std::condition_variable answered_;
   std::vector<HttpRequest> requests_;
+  std::vector<std::size_t> bodiesSent_;
   std::thread thread_;
 };
 

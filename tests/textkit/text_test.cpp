@@ -41,6 +41,8 @@ TEST(TextCutTest, LeftRightMidCountBytesAndClampOutOfRange) {
   EXPECT_EQ(TextMid(abc, 2, 1), T("b"));
   EXPECT_EQ(TextMid(abc, 2, 100), T("bc"));
   EXPECT_EQ(TextMid(abc, 2, INT32_MAX), T("bc"));
+  EXPECT_EQ(TextMid(abc, 3, 1), T("c")) << "the last byte is a start like any other";
+  EXPECT_EQ(TextMid(abc, 3, 5), T("c"));
   EXPECT_EQ(TextMid(abc, 0, 2), Text()) << "start 0 is not the start of the text";
   EXPECT_EQ(TextMid(abc, 4, 1), Text());
   EXPECT_EQ(TextMid(abc, 1, 0), Text());

@@ -741,7 +741,10 @@ bool InternetQueryDataAvailable(HINTERNET file, std::uint32_t* numberOfBytesAvai
   request->transfer->RunUntil([&answer] { return answer.Unread() > 0; });
   *numberOfBytesAvailable =
       static_cast<std::uint32_t>(std::min<std::size_t>(answer.Unread(), 0xFFFFFFFF));
-  return true;
+  // As WinInet, a body that ended in a failure (a reset, a broken chunk, the time limit) says so
+  // once everything that did come has been read.
+  const Transfer& transfer = *request->transfer;
+  return answer.Unread() > 0 || !transfer.done() || transfer.result() == CURLE_OK;
 }
 
 bool InternetReadFile(HINTERNET file, void* buffer, std::uint32_t numberOfBytesToRead,
