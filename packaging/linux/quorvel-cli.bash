@@ -1,4 +1,4 @@
-# Bash completion for quorvel-cli: its options, the formats of --format, a file for
+# Bash completion for quorvel-cli: its options, the formats of --format, the rules of --names, a file for
 # --aria2-secret-file and a folder for --dir. Installed as
 # /usr/share/bash-completion/completions/quorvel-cli, where bash-completion loads it on first use.
 
@@ -18,6 +18,10 @@ _quorvel_cli() {
             mapfile -t COMPREPLY < <(compgen -W 'text json aria2 curl' -- "$cur")
             return
             ;;
+        --names)
+            mapfile -t COMPREPLY < <(compgen -W 'windows posix' -- "$cur")
+            return
+            ;;
         --aria2-secret-file)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
@@ -28,14 +32,15 @@ _quorvel_cli() {
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return
             ;;
-        --aria2 | --aria2-secret | --aria2-option | --code | --user-agent | --retry | --retry-wait)
+        --aria2 | --aria2-secret | --aria2-option | --code | --user-agent | --retry | --retry-wait | \
+            --select)
             return
             ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--format --json --user-agent --follow --retry --retry-wait
-            --code --aria2 --aria2-secret-file --aria2-secret --aria2-option --dir --wait
-            --help --version' -- "$cur")
+            --code --list --select --names --aria2 --aria2-secret-file --aria2-secret --aria2-option
+            --dir --wait --help --version' -- "$cur")
     fi
 }
 complete -F _quorvel_cli quorvel-cli

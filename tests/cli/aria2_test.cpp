@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aria2_daemon.h"
@@ -18,6 +19,7 @@
 #include "linux_side.h"
 #include "served_file.h"
 #include "support/fake_share_service.h"
+#include "support/fake_shares.h"
 #include "support/http_server.h"
 #include "web/web_request.h"
 
@@ -70,9 +72,11 @@ class Aria2Test : public ::testing::Test {
     return args;
   }
 
-  int Run(const std::vector<std::string>& args) {
+  int Run(const std::vector<std::string>& args) { return Run(args, service_.HostedApiHost()); }
+
+  int Run(const std::vector<std::string>& args, const std::string& apiHost) {
     const Console console{.in = in_, .out = out_, .err = err_, .errorIsTerminal = terminal_};
-    return RunCli(args, console, Text(service_.HostedApiHost()));
+    return RunCli(args, console, Text(apiHost));
   }
 
   // aria2's options for the download `gid`, read back with aria2.getOption.
@@ -190,6 +194,36 @@ TEST_F(Aria2Test, AnotherAgentIsRefusedByTheDownloadHost) {
             kExitFailed);
   EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
                                     ": refused.bin: aria2 could not download the file: "));
+}
+
+// Every file of a folder share goes to aria2, each into its folder and checked, under the names
+// Windows takes: what a Linux run feeding an aria2 on a Windows machine asks for.
+TEST_F(Aria2Test, EveryFileOfAFolderShareIsSavedUnderTheNamesAsked) {
+  const std::vector<std::pair<std::string, std::string>> tree = {
+      {"top?.txt", "top"},
+      {"照片/CON.txt", "device"},
+      {"照片/a:b.txt", "colon"},
+      {"照片/A：B.txt", "the same name on Windows"},
+  };
+  const std::string url =
+      service_.AddShare(testing_support::FakeShare{.id = "Names", .tree = tree});
+  ASSERT_EQ(Run(Args({"--json", "--wait", "--names", "windows", url}), service_.ApiHost()), kExitOk)
+      << err_.str();
+
+  const std::string saved[] = {"top？.txt", "照片/_CON.txt", "照片/a：b.txt", "照片/A：B (2).txt"};
+  std::vector<nlohmann::json> lines;
+  std::istringstream stream(out_.str());
+  for (std::string line; std::getline(stream, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), tree.size()) << out_.str();
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    SCOPED_TRACE(tree[i].first);
+    EXPECT_EQ(lines[i]["path"], tree[i].first);
+    EXPECT_EQ(lines[i]["saved_as"], saved[i]);
+    EXPECT_EQ(lines[i]["aria2"]["status"], "complete");
+    EXPECT_EQ(lines[i]["aria2"]["md5_match"], true);
+    EXPECT_EQ(lines[i]["aria2"]["path"], aria2_->dir() + "/" + saved[i]);
+    EXPECT_EQ(ReadFile(aria2_->dir() + "/" + saved[i]), tree[i].second);
+  }
 }
 
 TEST_F(Aria2Test, ANameCannotLeaveTheFolder) {

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/cli.h"
@@ -15,6 +16,7 @@
 #include "linux_side.h"
 #include "served_file.h"
 #include "support/fake_share_service.h"
+#include "support/fake_shares.h"
 
 namespace quorvel::cli {
 namespace {
@@ -63,15 +65,16 @@ class DownloadersTest : public ::testing::TestWithParam<Downloader> {
 
   // Exports the hosted share in the downloader's format, runs the export in the folder and
   // returns the downloader's exit status.
-  int ExportAndRun() {
-    const std::vector<std::string> args = {"--format",
-                                           GetParam().format == Format::kAria2 ? "aria2" : "curl",
-                                           service_.HostedShareUrl()};
+  int ExportAndRun() { return ExportAndRun({service_.HostedShareUrl()}, service_.HostedApiHost()); }
+
+  // The same for the share and options `args`, the endpoint at `apiHost`.
+  int ExportAndRun(std::vector<std::string> args, const std::string& apiHost) {
+    args.insert(args.begin(), {"--format", GetParam().format == Format::kAria2 ? "aria2" : "curl"});
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
     const Console console{.in = in, .out = out, .err = err};
-    EXPECT_EQ(RunCli(args, console, Text(service_.HostedApiHost())), kExitOk) << err.str();
+    EXPECT_EQ(RunCli(args, console, Text(apiHost)), kExitOk) << err.str();
     const std::string file = scripts_ + "/export";
     EXPECT_TRUE(WriteFile(file, out.str()));
     return RunShell("cd " + folder_ + " && " + GetParam().command(file));
@@ -99,6 +102,39 @@ TEST_P(DownloadersTest, AHostileNameSavesHarmlesslyAndRunsNothing) {
   EXPECT_EQ(ExportAndRun(), 0);
   EXPECT_THAT(FolderEntries(folder_), ElementsAre(kHostileSaved));
   EXPECT_TRUE(HoldsTheFile(ReadFile(folder_ + "/" + kHostileSaved)));
+}
+
+// Every file of a folder share lands in its folder, whole, under the Windows rules for names:
+// folders named to climb out ("..") or to break the export apart (a backslash, a line break
+// followed by an option line, a command substitution), and two names that become one.
+TEST_P(DownloadersTest, AFolderShareSavesEveryFileInItsFolder) {
+  const std::vector<std::pair<std::string, std::string>> tree = {
+      {"readme.txt", "read me"},
+      {"../up.txt", "up"},
+      {"a\\b/c.txt", "c"},
+      {"x\n  dir=/tmp/escaped/y.bin", "y"},
+      {"$(touch ran-3)/e.txt", "e"},
+      {"照片/2024/a:b.txt", "colon"},
+      {"照片/2024/a：b.txt", "full-width colon"},
+  };
+  const std::string url =
+      service_.AddShare(testing_support::FakeShare{.id = "Hostile", .tree = tree});
+  EXPECT_EQ(ExportAndRun({"--names", "windows", url}, service_.ApiHost()), 0);
+
+  const std::string listing = scripts_ + "/saved";
+  ASSERT_EQ(RunShell("cd " + folder_ + " && find . -type f | LC_ALL=C sort >" + listing), 0);
+  EXPECT_EQ(ReadFile(listing).value_or(""),
+            "./$(touch ran-3)/e.txt\n"
+            "./a_b/c.txt\n"
+            "./download/up.txt\n"
+            "./readme.txt\n"
+            "./x_  dir=/tmp/escaped/y.bin\n"
+            "./照片/2024/a：b (2).txt\n"
+            "./照片/2024/a：b.txt\n");
+  EXPECT_EQ(ReadFile(folder_ + "/x_  dir=/tmp/escaped/y.bin"), "y");
+  EXPECT_EQ(ReadFile(folder_ + "/download/up.txt"), "up");
+  EXPECT_EQ(ReadFile(folder_ + "/照片/2024/a：b.txt"), "colon");
+  EXPECT_EQ(ReadFile(folder_ + "/照片/2024/a：b (2).txt"), "full-width colon");
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, DownloadersTest, ::testing::ValuesIn(kDownloaders),

@@ -15,6 +15,12 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "support/fake_share_service.h"
+#include "support/fake_shares.h"
 #include "support/wine.h"
 #endif
 
@@ -397,6 +403,44 @@ TEST(WindowsFileSystem, TakesEveryNameAsItIs) {
   ExpectWindowsTakesThemAsTheyAre(ClaimAll(paths, NameRules::kWindows), "paths");
 
   for (const RunCase& c : RunCases()) ExpectWindowsTakesThemAsTheyAre(c.windows, c.what);
+}
+
+// A folder share whose names Windows cannot take, resolved by the program: every path its JSON
+// gives as "saved_as" (the path the exports and aria2 save under) is a file of its own there.
+TEST(WindowsFileSystem, TakesEveryPathAFolderShareIsSavedUnder) {
+  testing_support::FakeShareService service;
+  const std::string url =
+      service.AddShare(testing_support::FakeShare{.id = "WindowsNames",
+                                                  .tree = {{"a:b.txt", "1"},
+                                                           {"a_b.txt", "2"},
+                                                           {"what?.txt", "3"},
+                                                           {"star*.txt", "4"},
+                                                           {"<angle>.txt", "5"},
+                                                           {"pipe|.txt", "6"},
+                                                           {"quote\".txt", "7"},
+                                                           {"dot.", "8"},
+                                                           {"space ", "9"},
+                                                           {"CON.txt", "10"},
+                                                           {"con.TXT", "11"},
+                                                           {"LPT9", "12"},
+                                                           {"A.txt", "13"},
+                                                           {"a.txt", "14"},
+                                                           {"AUX/nul.txt", "15"},
+                                                           {"folder. /x?.txt", "16"},
+                                                           {"照片:2024/b.jpg", "17"}}});
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  const Console console{.in = in, .out = out, .err = err};
+  const std::vector<std::string> args = {"--json", "--names", "windows", url};
+  ASSERT_EQ(RunCli(args, console, Text(service.ApiHost())), kExitOk) << err.str();
+  std::vector<std::string> saved;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    saved.push_back(nlohmann::json::parse(line)["saved_as"].get<std::string>());
+  }
+  ASSERT_EQ(saved.size(), 17u);
+  ExpectWindowsTakesThemAsTheyAre(saved, "a folder share");
 }
 
 #endif

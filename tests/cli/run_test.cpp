@@ -107,11 +107,12 @@ TEST_F(CliTest, JsonIsOneUtf8ObjectPerShareWhateverTheOutputCodePage) {
           R"("md5":"8a5b5b8f7c0f6b0e4b3c2d1e0f9a8b7c","headers":{"User-Agent":")" +
           FakeShareService::SessionAgent() + R"(","Referer":")" + service_.ShareUrl() + R"("}})"));
   // What the service did not give is null.
-  EXPECT_EQ(lines[1], nlohmann::json::parse(
-                          R"({"share":")" + service_.PlainPageUrl() +
-                          R"(","ok":false,"address":null,"path":null,"name":null,"size":null,"md5":null,)"
-                          R"("headers":null,)"
-                          R"("error":"the share page lacks the values the service needs"})"));
+  EXPECT_EQ(lines[1],
+            nlohmann::json::parse(
+                R"({"share":")" + service_.PlainPageUrl() +
+                R"(","ok":false,"address":null,"path":null,"name":null,"size":null,"md5":null,)"
+                R"("headers":null,)"
+                R"("error":"the share page lacks the values the service needs"})"));
   EXPECT_EQ(err_.str(), "");
 }
 
