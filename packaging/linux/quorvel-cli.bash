@@ -28,14 +28,15 @@ _quorvel_cli() {
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             return
             ;;
-        --aria2 | --aria2-secret | --aria2-option | --code | --user-agent | --retry | --retry-wait)
+        --aria2 | --aria2-secret | --aria2-option | --code | --user-agent | --retry | --retry-wait | \
+            --relink)
             return
             ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--format --json --user-agent --follow --retry --retry-wait
             --code --aria2 --aria2-secret-file --aria2-secret --aria2-option --dir --wait
-            --help --version' -- "$cur")
+            --relink --help --version' -- "$cur")
     fi
 }
 complete -F _quorvel_cli quorvel-cli

@@ -27,6 +27,8 @@ offers "json" quorvel-cli --format j
 offers "aria2" quorvel-cli --json --format = a  # "--format=a", as bash splits it
 offers "text json aria2 curl" quorvel-cli --format =
 offers "" quorvel-cli --retry ""
+offers "--relink" quorvel-cli --wait --rel
+offers "" quorvel-cli --relink ""
 offers "" quorvel-cli https://pan.baidu.com/s/1
 complete -p quorvel-cli | grep -q -- '-F _quorvel_cli' || {
     echo "quorvel-cli has no completion"
