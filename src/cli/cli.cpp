@@ -518,9 +518,14 @@ class Program {
     Aria2Download& aria2 = *outcome.aria2;
     const std::string& path = outcome.file.path;
     const std::string label = path.empty() ? aria2.gid : OutUtf8(WithoutControls(path));
+    std::optional<std::int64_t> hadBefore;  // the bytes aria2 had when the last link failed
     for (;;) {
       aria2.last = Follow(aria2.gid, label);
       if (!aria2.last.failedRemotely() || aria2.relinks >= options_.relink) break;
+      // A fresh link that failed before it brought a byte has not expired: the host refuses the
+      // file (another agent, a file gone), and would refuse every new link alike.
+      if (hadBefore && aria2.last.completedLength <= *hadBefore) break;
+      hadBefore = aria2.last.completedLength;
       if (!Relink(outcome, given, share, label)) {
         console_.out.flush();
         return;

@@ -192,8 +192,11 @@ TEST_F(Aria2Test, FollowReportsWhereTheAddressLeadsAndTheFileComesFromThere) {
 // The download host refuses another agent: the headers are what lets the download through.
 TEST_F(Aria2Test, AnotherAgentIsRefusedByTheDownloadHost) {
   service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, "refused.bin"));
-  EXPECT_EQ(Run(Args({"--wait", "--user-agent", "Other/1.0", service_.HostedShareUrl()})),
-            kExitFailed);
+  // (Without new links: the service's page names another file than its answer, so that this
+  // share's file cannot be resolved again.)
+  EXPECT_EQ(
+      Run(Args({"--wait", "--relink=0", "--user-agent", "Other/1.0", service_.HostedShareUrl()})),
+      kExitFailed);
   EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
                                     ": refused.bin: aria2 could not download the file: "));
 }
@@ -223,7 +226,7 @@ TEST_F(Aria2Test, WithoutWaitTheDownloadIsOnlyHandedOver) {
 TEST_F(Aria2Test, ADownloadThatFailsInAria2IsAFailure) {
   const std::string missing = fileAddress_.substr(0, fileAddress_.find("/pcs/")) + "/pcs/999";
   service_.SetAnswer(AnswerFor(missing, kFileMd5, "missing.bin"));
-  EXPECT_EQ(Run(Args({"--wait", service_.HostedShareUrl()})), kExitFailed);
+  EXPECT_EQ(Run(Args({"--wait", "--relink=0", service_.HostedShareUrl()})), kExitFailed);
   EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
                                     ": missing.bin: aria2 could not download the file: "));
 }
@@ -321,23 +324,26 @@ TEST_F(Aria2Test, ADownloadThatOutlivesItsLinkGoesOnFromItsBytesWithANewLink) {
 }
 
 // A file that outlives every link it is given ends after --relink new ones, as a failure, its
-// partial file and aria2's control file kept for a later run to go on from.
-TEST_F(Aria2Test, ALinkThatKeepsExpiringFailsAfterTheRelinksAndTheBytesAreKept) {
-  ExpiringDownloadHost host(std::chrono::seconds(3), kMebibyte);
+// partial file and aria2's control file kept for a later run to go on from. A link refused from
+// its first byte on has not expired: one new link refused alike ends the tries.
+TEST_F(Aria2Test, ALinkThatKeepsFailingEndsTheDownloadAndTheBytesAreKept) {
   const std::string big = Pattern(6 * kMebibyte);
   apiHost_ = service_.ApiHost();
   const struct {
     std::string folder;
+    std::chrono::milliseconds linkLasts;
     std::vector<std::string> relink;
     int relinks;
   } cases[] = {
-      {"once", {"--relink", "1"}, 1},  // two links carry under 6 MiB
-      {"never", {"--relink=0"}, 0},
+      {"once", std::chrono::seconds(3), {"--relink", "1"}, 1},  // two links carry under 6 MiB
+      {"never", std::chrono::seconds(3), {"--relink=0"}, 0},
+      {"refused", std::chrono::seconds(0), {}, 1},
   };
-  for (const auto& [folder, relink, relinks] : cases) {
+  for (const auto& [folder, linkLasts, relink, relinks] : cases) {
     SCOPED_TRACE(folder);
     out_.str("");
     err_.str("");
+    ExpiringDownloadHost host(linkLasts, kMebibyte);
     const std::string share =
         service_.AddShare({.id = folder, .tree = {{folder + "/big.bin", big}}, .linkHost = &host});
     std::vector<std::string> args = {"--json", "--wait", share};
@@ -350,15 +356,17 @@ TEST_F(Aria2Test, ALinkThatKeepsExpiringFailsAfterTheRelinksAndTheBytesAreKept) 
                 StartsWith("aria2 could not download the file: "));
     EXPECT_EQ(line["aria2"]["status"], "error");
     EXPECT_EQ(line["aria2"]["relinks"], relinks);
-    const std::optional<std::string> kept = ReadFile(aria2_->dir() + "/" + folder + "/big.bin");
-    ASSERT_TRUE(kept.has_value());
-    EXPECT_LT(kept->size(), big.size());
-    EXPECT_TRUE(big.starts_with(*kept));
-    EXPECT_TRUE(ReadFile(aria2_->dir() + "/" + folder + "/big.bin.aria2").has_value());
     if (relinks > 0) {
-      EXPECT_THAT(err_.str(), HasSubstr("; resolved again (1 of 1)\n"));
+      EXPECT_THAT(err_.str(), HasSubstr("; resolved again (1 of "));
     } else {
       EXPECT_THAT(err_.str(), Not(HasSubstr("resolved again")));
+    }
+    if (linkLasts.count() > 0) {
+      const std::optional<std::string> kept = ReadFile(aria2_->dir() + "/" + folder + "/big.bin");
+      ASSERT_TRUE(kept.has_value());
+      EXPECT_LT(kept->size(), big.size());
+      EXPECT_TRUE(big.starts_with(*kept));
+      EXPECT_TRUE(ReadFile(aria2_->dir() + "/" + folder + "/big.bin.aria2").has_value());
     }
   }
 }
