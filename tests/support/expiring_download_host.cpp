@@ -26,12 +26,12 @@ std::optional<std::pair<std::size_t, std::size_t>> Wanted(const HttpRequest& req
                                                           std::size_t size) {
   const std::optional<std::string> range = request.Header("Range");
   if (!range) return std::pair<std::size_t, std::size_t>{0, size - 1};
-  const std::string_view spec = std::string_view(*range).substr(0, range->find(','));
-  if (!spec.starts_with("bytes=")) return std::nullopt;
-  const std::size_t dash = spec.find('-');
+  const std::string_view asked = std::string_view(*range).substr(0, range->find(','));
+  if (!asked.starts_with("bytes=")) return std::nullopt;
+  const std::size_t dash = asked.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const std::optional<std::size_t> first = Number(spec.substr(6, dash - 6));
-  const std::string_view lastText = spec.substr(dash + 1);
+  const std::optional<std::size_t> first = Number(asked.substr(6, dash - 6));
+  const std::string_view lastText = asked.substr(dash + 1);
   std::optional<std::size_t> last = lastText.empty() ? size - 1 : Number(lastText);
   if (!first || !last || *first >= size || *last < *first) return std::nullopt;
   return std::pair{*first, std::min(*last, size - 1)};
