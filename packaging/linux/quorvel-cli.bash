@@ -33,14 +33,14 @@ _quorvel_cli() {
             return
             ;;
         --aria2 | --aria2-secret | --aria2-option | --code | --user-agent | --retry | --retry-wait | \
-            --select)
+            --select | --relink)
             return
             ;;
     esac
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '--format --json --user-agent --follow --retry --retry-wait
             --code --list --select --names --aria2 --aria2-secret-file --aria2-secret --aria2-option
-            --dir --wait --help --version' -- "$cur")
+            --dir --wait --relink --help --version' -- "$cur")
     fi
 }
 complete -F _quorvel_cli quorvel-cli

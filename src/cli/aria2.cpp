@@ -1,6 +1,8 @@
 #include "cli/aria2.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
@@ -76,6 +78,15 @@ Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri,
     return {.error = "aria2 gave no gid for the download"};
   }
   return {.gid = reply.result.get<std::string>()};
+}
+
+bool Aria2Status::failedRemotely() const {
+  // aria2's exit codes: 9 not enough disk space, 10 a piece length other than the control
+  // file's, 11 the same file downloading already, 13 the file exists, 14 renaming failed, 15 to
+  // 17 opening, creating or writing the file, 18 creating its folder, 32 the checksum.
+  constexpr std::string_view kLocal[] = {"9", "10", "11", "13", "14", "15", "16", "17", "18", "32"};
+  return status == "error" &&
+         std::find(std::begin(kLocal), std::end(kLocal), errorCode) == std::end(kLocal);
 }
 
 Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid) {

@@ -45,6 +45,10 @@ struct Aria2Status {
   // Whether the download ended because the file's checksum was not the one given with it; aria2
   // keeps the file.
   bool checksumMismatch() const { return status == "error" && errorCode == "32"; }
+  // Whether the download ended with an error that another address of the file may mend: not a
+  // checksum mismatch, nor a fault of the files on this side (a full disk, a file that cannot be
+  // opened, created or written, a control file of another piece size, the same file in use).
+  bool failedRemotely() const;
 };
 
 Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid);

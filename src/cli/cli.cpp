@@ -81,6 +81,10 @@ address, then 提取码 and the code), or --code.
                         ending in a dot or space, no device name such as CON) or
                         posix; the default is the program's own system's
   --wait                follow each download to its end; aria2 checks the file's md5
+  --relink N            with --wait: when a download outlives its link (the service's
+                        links last hours) and aria2 gives up on it, resolve the file
+                        again and have aria2 go on from the bytes it has, up to N
+                        times a file (default 5; 0 never)
   --help                show this help
   --version             show the version
 
@@ -109,14 +113,25 @@ std::string Utf8(const Text& text) { return LocalToCodePage(text, kCodePageUtf8)
 // A UTF-8 value for JSON; null when it is empty.
 Json OrNull(std::string value) { return value.empty() ? Json(nullptr) : Json(std::move(value)); }
 
+// A duration as people say it: "45 s", "3 min 20 s", "2 h 13 min".
+std::string Spoken(std::chrono::steady_clock::duration duration) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+  if (seconds < 60) return std::to_string(seconds) + " s";
+  if (seconds < 3600) {
+    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+  }
+  return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
+}
+
 // How the saved file compares with the md5 the service gave, as aria2 found.
 enum class Md5Check { kNotChecked, kMatches, kDiffers };
 
 // What became of a share's download in aria2.
 struct Aria2Download {
-  std::string gid{};
+  std::string gid{};   // of the last download handed over for the file
   Aria2Status last{};  // the last status seen, with --wait
   Md5Check check = Md5Check::kNotChecked;
+  int relinks = 0;  // the times the file was resolved again and handed over anew
 };
 
 // Everything the program found out about one file of a share (or about the share, when it
@@ -124,9 +139,10 @@ struct Aria2Download {
 struct Outcome {
   std::string share{};  // as given, in UTF-8
   ShareFile file{};
-  std::optional<Download> download{};  // for a resolved file
-  std::string savedAs{};               // the path the download is saved at, when there is one
-  std::string location{};              // with --follow: where the address leads; empty: nowhere
+  std::optional<Download> download{};              // for a resolved file
+  std::chrono::steady_clock::time_point linked{};  // when the download's address was resolved
+  std::string savedAs{};   // the path the download is saved at, when there is one
+  std::string location{};  // with --follow: where the address leads; empty: nowhere
   std::optional<Aria2Download> aria2{};
   std::string error{};  // UTF-8; empty when everything asked for worked
 };
@@ -331,7 +347,7 @@ class Program {
     }
     Prepare(outcome, given);
     Report(outcome);
-    if (rpc_) HandOver(outcome);
+    if (rpc_) HandOver(outcome, given, share);
     if (options_.format == Format::kJson) {
       PrintJson(outcome);
     } else if (!outcome.error.empty()) {
@@ -361,10 +377,19 @@ class Program {
     console_.err << OutUtf8(outcome.error) << std::endl;
   }
 
-  // Works out the download of a resolved file: with --follow, where its address leads; the
-  // headers for the address that is fetched.
+  // Works out the download of a resolved file: the path it is saved at, and the rest as
+  // PrepareDownload does.
   void Prepare(Outcome& outcome, const ShareText& given) {
+    // No two files of the run are saved under one path.
+    outcome.savedAs = savePaths_.Claim(SafeSavePath(outcome.file, options_.names));
+    PrepareDownload(outcome, given);
+  }
+
+  // The download of the file's address at its path: with --follow, of where the address leads;
+  // the headers for the address that is fetched.
+  void PrepareDownload(Outcome& outcome, const ShareText& given) {
     const ShareFile& file = outcome.file;
+    outcome.linked = std::chrono::steady_clock::now();
     std::string fetched = file.address;
     if (options_.follow) {
       const Text location = FinalAddress(Text(fetched));
@@ -375,8 +400,6 @@ class Program {
     }
     // The cookies are those of the address fetched, so that a redirect to another site takes
     // none of this one's.
-    // No two files of the run are saved under one path.
-    outcome.savedAs = savePaths_.Claim(SafeSavePath(file, options_.names));
     outcome.download = MakeDownload(fetched, outcome.savedAs, agent_, Utf8(given.address),
                                     StoredCookies(Text(fetched)).str(), file.md5, options_.names);
   }
@@ -476,30 +499,122 @@ class Program {
         aria2["md5_match"] = download.check == Md5Check::kMatches   ? Json(true)
                              : download.check == Md5Check::kDiffers ? Json(false)
                                                                     : Json(nullptr);
+        aria2["relinks"] = download.relinks;
       }
       line["aria2"] = std::move(aria2);
     }
     console_.out << line.dump(-1, ' ', false, Json::error_handler_t::replace) << std::endl;
   }
 
-  // Hands the download to aria2 and, with --wait, follows it to its end.
-  void HandOver(Outcome& outcome) {
+  // Hands the download to aria2 and, with --wait, follows it to its end, giving it a new link
+  // each time it outlives the one it has (--relink).
+  void HandOver(Outcome& outcome, const ShareText& given, const Text& share) {
+    if (!Add(outcome)) return;
+    if (TextFormat()) Line("aria2:", "added as " + outcome.aria2->gid);
+    if (!options_.wait) {
+      console_.out.flush();
+      return;
+    }
+    Aria2Download& aria2 = *outcome.aria2;
+    const std::string& path = outcome.file.path;
+    const std::string label = path.empty() ? aria2.gid : OutUtf8(WithoutControls(path));
+    std::optional<std::int64_t> hadBefore;  // the bytes aria2 had when the last link failed
+    for (;;) {
+      aria2.last = Follow(aria2.gid, label);
+      if (!aria2.last.failedRemotely() || aria2.relinks >= options_.relink) break;
+      // A fresh link that failed before it brought a byte has not expired: the host refuses the
+      // file (another agent, a file gone), and would refuse every new link alike.
+      if (hadBefore && aria2.last.completedLength <= *hadBefore) break;
+      hadBefore = aria2.last.completedLength;
+      if (!Relink(outcome, given, share, label)) {
+        console_.out.flush();
+        return;
+      }
+    }
+    Conclude(outcome);
+    console_.out.flush();
+  }
+
+  // Hands the prepared download to aria2; whether it took it (else outcome.error says why).
+  bool Add(Outcome& outcome) {
     const Download& download = outcome.download.value();
     const Aria2Added added =
         AddUri(*rpc_, download.address, DownloadOptions(download, aria2Options_));
     if (!added.error.empty()) {
       outcome.error = added.error;
-      return;
+      return false;
     }
-    Aria2Download& aria2 = outcome.aria2.emplace(Aria2Download{.gid = added.gid});
-    if (TextFormat()) Line("aria2:", "added as " + added.gid);
-    if (!options_.wait) {
-      console_.out.flush();
-      return;
-    }
+    if (!outcome.aria2) outcome.aria2.emplace();
+    outcome.aria2->gid = added.gid;
+    return true;
+  }
 
-    const std::string& path = outcome.file.path;
-    aria2.last = Follow(added.gid, path.empty() ? added.gid : OutUtf8(WithoutControls(path)));
+  // aria2 gave up on a download whose link has most likely expired: the download host refuses
+  // an old link (403) and cuts off an answer under way when it expires. The file is resolved
+  // again and aria2 given the fresh address, headers and cookies under the same path, where it
+  // finds its control file and goes on from the bytes it has. Whether the download is under way
+  // again; else outcome.error says why not (aria2 keeps the partial file either way).
+  bool Relink(Outcome& outcome, const ShareText& given, const Text& share,
+              const std::string& label) {
+    const auto lasted = std::chrono::steady_clock::now() - outcome.linked;
+    std::optional<ShareFile> again = ResolveAgain(outcome.file.path, given, share, outcome.error);
+    if (!again) return false;
+    if (!again->md5.empty() && !outcome.file.md5.empty() && again->md5 != outcome.file.md5) {
+      // The bytes aria2 has are of another file: going on from them would mix the two.
+      outcome.error =
+          "the link expired and the share's file has changed since; the partial "
+          "file was kept";
+      return false;
+    }
+    outcome.file.address = std::move(again->address);
+    PrepareDownload(outcome, given);
+    Aria2Download& aria2 = *outcome.aria2;
+    ++aria2.relinks;
+    console_.err << kProgram << ": " << label << ": the link expired after " << Spoken(lasted)
+                 << "; resolved again (" << aria2.relinks << " of " << options_.relink << ")"
+                 << std::endl;
+    if (!Add(outcome)) return false;
+    if (TextFormat()) Line("aria2:", "added again as " + aria2.gid);
+    return true;
+  }
+
+  // The file at `path` resolved again on its own: the share's page (unlocked with the share's
+  // code, if it has one), the folders on the file's path, and a link request for the file alone,
+  // a refusal retried as --retry says. None when that failed, `error` then saying why.
+  std::optional<ShareFile> ResolveAgain(const std::string& path, const ShareText& given,
+                                        const Text& share, std::string& error) const {
+    ResolveOptions options = resolve_;
+    options.wanted = [path](std::string_view wanted) { return wanted == path; };
+    options.mayHoldWanted = [path](std::string_view folder) {
+      return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+    };
+    std::optional<ShareFile> found;
+    const FileSink sink = [&](const ShareFile& file) {
+      if (!file.folder && file.path == path) found = file;
+    };
+    ShareResolver resolver(given, std::move(options));
+    const ShareOutcome outcome = Resolve(resolver, sink, share);
+    if (!outcome.ok() && !found) {
+      error = "the link expired and the file could not be resolved again: " +
+              FailureReason(outcome.failure, outcome.errorNumber, outcome.httpStatus);
+      return std::nullopt;
+    }
+    if (!found) {
+      error = "the link expired and the share no longer holds the file";
+      return std::nullopt;
+    }
+    if (!found->ok()) {
+      error = "the link expired and the file got no new one: " +
+              FailureReason(found->failure, found->errorNumber, found->httpStatus);
+      return std::nullopt;
+    }
+    return found;
+  }
+
+  // What the download's end means for the file: the error, or the lines that say it is saved.
+  void Conclude(Outcome& outcome) const {
+    const Download& download = outcome.download.value();
+    Aria2Download& aria2 = *outcome.aria2;
     const Aria2Status& last = aria2.last;
     if (!last.error.empty()) {
       outcome.error = last.error;
@@ -526,7 +641,6 @@ class Program {
                                             : "md5 matches (checked by aria2)");
       }
     }
-    console_.out.flush();
   }
 
   // Polls aria2 until the download has come to an end, or aria2 cannot tell.
@@ -582,9 +696,9 @@ std::string FailureReason(ResolveFailure failure, const Text& errorNumber, int h
     case ResolveFailure::kCaptcha:
       return "the service wants a captcha after too many tries; wait and try again later";
     case ResolveFailure::kCodeRefused:
-      return errorNumber.empty() ? "the service did not check the extraction code"
-                                 : "the service refused the extraction code: error number " +
-                                       Utf8(errorNumber);
+      return errorNumber.empty()
+                 ? "the service did not check the extraction code"
+                 : "the service refused the extraction code: error number " + Utf8(errorNumber);
   }
   return "the share could not be resolved";
 }

@@ -10,9 +10,10 @@ namespace {
 
 // The options that take a value.
 constexpr std::string_view kValued[] = {
-    "--format", "--aria2",      "--aria2-secret", "--aria2-secret-file", "--aria2-option", "--dir",
-    "--code",   "--user-agent", "--retry",        "--retry-wait",        "--select",
-    "--names",
+    "--format",       "--aria2",      "--aria2-secret", "--aria2-secret-file",
+    "--aria2-option", "--dir",        "--code",         "--user-agent",
+    "--retry",        "--retry-wait", "--select",       "--names",
+    "--relink",
 };
 
 std::optional<Format> FormatNamed(std::string_view name) {
@@ -120,13 +121,18 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
       options.select.push_back(std::move(value));
     } else if (name == "--user-agent") {
       options.userAgent = std::move(value);
-    } else if (name == "--retry" || name == "--retry-wait") {
-      const int max = name == "--retry" ? kMaxRetries : kMaxRetryWait;
+    } else if (name == "--retry" || name == "--retry-wait" || name == "--relink") {
+      const int max = name == "--retry"        ? kMaxRetries
+                      : name == "--retry-wait" ? kMaxRetryWait
+                                               : kMaxRelinks;
       const std::optional<int> number = WholeNumber(value, max);
       if (!number) {
         return fail("option '" + name + "' needs a whole number from 0 to " + std::to_string(max));
       }
-      (name == "--retry" ? options.retry : options.retryWait) = *number;
+      (name == "--retry"        ? options.retry
+       : name == "--retry-wait" ? options.retryWait
+                                : options.relink) = *number;
+      options.relinkGiven = options.relinkGiven || name == "--relink";
     } else {
       options.dir = std::move(value);
     }
@@ -134,9 +140,11 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
 
   if (options.list && (options.aria2 || options.follow || options.format == Format::kAria2 ||
                        options.format == Format::kCurl)) {
-    return fail("option '--list' works with the text and json formats only, without --aria2 "
-                "and --follow");
+    return fail(
+        "option '--list' works with the text and json formats only, without --aria2 "
+        "and --follow");
   }
+  if (options.relinkGiven && !options.wait) return fail("option '--relink' needs --wait");
   if (!options.aria2Secret.empty() && !options.aria2SecretFile.empty()) {
     return fail("give '--aria2-secret' or '--aria2-secret-file', not both");
   }

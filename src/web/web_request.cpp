@@ -235,7 +235,7 @@ Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_poin
 // Whether a body read to its end without a failure is as long as the block's "Content-Length"
 // says (a block without one, or with one that is no number, has nothing to compare with).
 bool LengthAsAnnounced(const Bytes& body, const Text& headers) {
-  const Text field = HeaderField(headers, "Content-Length");
+  const Text field = HeaderField(headers, "Content-Length");  // alive while `length` is read
   const std::string_view length = field.view();
   if (length.empty() || length.find_first_not_of("0123456789") != std::string_view::npos ||
       length.size() > 18) {

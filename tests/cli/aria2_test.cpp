@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "cli/cli.h"
 #include "linux_side.h"
 #include "served_file.h"
+#include "support/expiring_download_host.h"
 #include "support/fake_share_service.h"
 #include "support/fake_shares.h"
 #include "support/http_server.h"
@@ -30,7 +33,9 @@ using ::testing::Contains;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
+using testing_support::ExpiringDownloadHost;
 using testing_support::FakeShareService;
 
 // 测试.bin, as the service escapes it.
@@ -72,7 +77,9 @@ class Aria2Test : public ::testing::Test {
     return args;
   }
 
-  int Run(const std::vector<std::string>& args) { return Run(args, service_.HostedApiHost()); }
+  int Run(const std::vector<std::string>& args) {
+    return Run(args, apiHost_.empty() ? service_.HostedApiHost() : apiHost_);
+  }
 
   int Run(const std::vector<std::string>& args, const std::string& apiHost) {
     const Console console{.in = in_, .out = out_, .err = err_, .errorIsTerminal = terminal_};
@@ -96,6 +103,7 @@ class Aria2Test : public ::testing::Test {
   static std::unique_ptr<Aria2Daemon> aria2_;
   FakeShareService service_;
   std::string fileAddress_;
+  std::string apiHost_;  // empty: the service under the test hosts' names
   bool terminal_ = false;
   std::istringstream in_;
   std::ostringstream out_;
@@ -190,8 +198,11 @@ TEST_F(Aria2Test, FollowReportsWhereTheAddressLeadsAndTheFileComesFromThere) {
 // The download host refuses another agent: the headers are what lets the download through.
 TEST_F(Aria2Test, AnotherAgentIsRefusedByTheDownloadHost) {
   service_.SetAnswer(AnswerFor(fileAddress_, kFileMd5, "refused.bin"));
-  EXPECT_EQ(Run(Args({"--wait", "--user-agent", "Other/1.0", service_.HostedShareUrl()})),
-            kExitFailed);
+  // (Without new links: the service's page names another file than its answer, so that this
+  // share's file cannot be resolved again.)
+  EXPECT_EQ(
+      Run(Args({"--wait", "--relink=0", "--user-agent", "Other/1.0", service_.HostedShareUrl()})),
+      kExitFailed);
   EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
                                     ": refused.bin: aria2 could not download the file: "));
 }
@@ -251,7 +262,7 @@ TEST_F(Aria2Test, WithoutWaitTheDownloadIsOnlyHandedOver) {
 TEST_F(Aria2Test, ADownloadThatFailsInAria2IsAFailure) {
   const std::string missing = fileAddress_.substr(0, fileAddress_.find("/pcs/")) + "/pcs/999";
   service_.SetAnswer(AnswerFor(missing, kFileMd5, "missing.bin"));
-  EXPECT_EQ(Run(Args({"--wait", service_.HostedShareUrl()})), kExitFailed);
+  EXPECT_EQ(Run(Args({"--wait", "--relink=0", service_.HostedShareUrl()})), kExitFailed);
   EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: " + service_.HostedShareUrl() +
                                     ": missing.bin: aria2 could not download the file: "));
 }
@@ -277,6 +288,122 @@ TEST_F(Aria2Test, ARefusingOrMissingAria2KeepsTheResolvedShareAndSaysWhy) {
     EXPECT_THAT(out_.str(), HasSubstr("address: " + fileAddress_ + "\n"));
     EXPECT_EQ(err_.str(),
               "quorvel-cli: " + service_.HostedShareUrl() + ": " + kName + ": " + reason + "\n");
+  }
+}
+
+// The service's links expire after hours, and a slow download outlives its link: the download
+// host then cuts off the answer under way and refuses the link (403). Here links last 3 s and
+// the host sends 1 MiB a second, so that one link carries less than 3 MiB of a 6 MiB file.
+constexpr std::size_t kMebibyte = 1024 * 1024;
+
+// `size` bytes of every value, in no short cycle.
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + i / 4093) % 256);
+  return bytes;
+}
+
+// The JSON lines of the output, each parsed.
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(nlohmann::json::parse(line, nullptr, false));
+  }
+  return lines;
+}
+
+TEST_F(Aria2Test, ADownloadThatOutlivesItsLinkGoesOnFromItsBytesWithANewLink) {
+  ExpiringDownloadHost host(std::chrono::seconds(3), kMebibyte);
+  const std::string big = Pattern(6 * kMebibyte);
+  const std::string small = Pattern(kMebibyte / 2);
+  const std::string share =
+      service_.AddShare({.id = "expiring",
+                         .tree = {{"folder/big.bin", big}, {"folder/small.bin", small}},
+                         .linkHost = &host});
+  apiHost_ = service_.ApiHost();
+  EXPECT_EQ(Run(Args({"--json", "--wait", share})), kExitOk) << err_.str();
+
+  EXPECT_TRUE(ReadFile(aria2_->dir() + "/folder/big.bin") == big);
+  EXPECT_TRUE(ReadFile(aria2_->dir() + "/folder/small.bin") == small);
+  EXPECT_EQ(FolderEntries(aria2_->dir() + "/folder"),
+            (std::vector<std::string>{"big.bin", "small.bin"}));  // no control file left
+  const std::vector<nlohmann::json> lines = JsonLines(out_.str());
+  ASSERT_EQ(lines.size(), 2u) << out_.str();
+  for (const nlohmann::json& line : lines) {
+    SCOPED_TRACE(line.dump());
+    EXPECT_EQ(line["ok"], true);
+    EXPECT_EQ(line["aria2"]["status"], "complete");
+    EXPECT_EQ(line["aria2"]["md5_match"], true);
+  }
+  // A link carries under half the big file: it took three links at least. The small file's link
+  // came with the big file's first one and had expired before its turn.
+  EXPECT_EQ(lines[0]["path"], "folder/big.bin");
+  EXPECT_GE(lines[0]["aria2"]["relinks"].get<int>(), 2);
+  EXPECT_GE(lines[1]["aria2"]["relinks"].get<int>(), 1);
+  EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: folder/big.bin: the link expired after "));
+  EXPECT_THAT(err_.str(), HasSubstr("; resolved again (2 of 5)\n"));
+  EXPECT_THAT(err_.str(), HasSubstr("quorvel-cli: folder/small.bin: the link expired after "));
+
+  // Each new link was asked for that file alone.
+  const std::vector<std::string> linkRequests = service_.TargetsStartingWith("/api/sharedownload");
+  ASSERT_GE(linkRequests.size(), 4u);
+  for (std::size_t i = 1; i < linkRequests.size(); ++i) {
+    EXPECT_THAT(linkRequests[i], Not(HasSubstr("%2C"))) << linkRequests[i];
+  }
+  // aria2 went on from the bytes it had: the host sent little more than the files once.
+  const double files = static_cast<double>(big.size() + small.size());
+  const double ratio = static_cast<double>(host.BodyBytesSent()) / files;
+  std::cout << "bytes sent by the download host / bytes of the files: " << ratio << std::endl;
+  EXPECT_GE(ratio, 1.0);
+  EXPECT_LE(ratio, 1.25);
+}
+
+// A file that outlives every link it is given ends after --relink new ones, as a failure, its
+// partial file and aria2's control file kept for a later run to go on from. A link refused from
+// its first byte on has not expired: one new link refused alike ends the tries.
+TEST_F(Aria2Test, ALinkThatKeepsFailingEndsTheDownloadAndTheBytesAreKept) {
+  const std::string big = Pattern(6 * kMebibyte);
+  apiHost_ = service_.ApiHost();
+  const struct {
+    std::string folder;
+    std::chrono::milliseconds linkLasts;
+    std::vector<std::string> relink;
+    int relinks;
+  } cases[] = {
+      {"once", std::chrono::seconds(3), {"--relink", "1"}, 1},  // two links carry under 6 MiB
+      {"never", std::chrono::seconds(3), {"--relink=0"}, 0},
+      {"refused", std::chrono::seconds(0), {}, 1},
+  };
+  for (const auto& [folder, linkLasts, relink, relinks] : cases) {
+    SCOPED_TRACE(folder);
+    out_.str("");
+    err_.str("");
+    ExpiringDownloadHost host(linkLasts, kMebibyte);
+    const std::string share =
+        service_.AddShare({.id = folder, .tree = {{folder + "/big.bin", big}}, .linkHost = &host});
+    std::vector<std::string> args = {"--json", "--wait", share};
+    args.insert(args.end(), relink.begin(), relink.end());
+    EXPECT_EQ(Run(Args(args)), kExitFailed);
+
+    const nlohmann::json line = nlohmann::json::parse(out_.str(), nullptr, false);
+    EXPECT_EQ(line["ok"], false) << out_.str();
+    EXPECT_THAT(line["error"].get<std::string>(),
+                StartsWith("aria2 could not download the file: "));
+    EXPECT_EQ(line["aria2"]["status"], "error");
+    EXPECT_EQ(line["aria2"]["relinks"], relinks);
+    if (relinks > 0) {
+      EXPECT_THAT(err_.str(), HasSubstr("; resolved again (1 of "));
+    } else {
+      EXPECT_THAT(err_.str(), Not(HasSubstr("resolved again")));
+    }
+    if (linkLasts.count() > 0) {
+      const std::optional<std::string> kept = ReadFile(aria2_->dir() + "/" + folder + "/big.bin");
+      ASSERT_TRUE(kept.has_value());
+      EXPECT_LT(kept->size(), big.size());
+      EXPECT_TRUE(big.starts_with(*kept));
+      EXPECT_TRUE(ReadFile(aria2_->dir() + "/" + folder + "/big.bin.aria2").has_value());
+    }
   }
 }
 

@@ -31,6 +31,8 @@ offers "--list" quorvel-cli --li
 offers "windows posix" quorvel-cli --names ""
 offers "windows" quorvel-cli --names = w
 offers "" quorvel-cli --select ""
+offers "--relink" quorvel-cli --wait --rel
+offers "" quorvel-cli --relink ""
 offers "" quorvel-cli https://pan.baidu.com/s/1
 complete -p quorvel-cli | grep -q -- '-F _quorvel_cli' || {
     echo "quorvel-cli has no completion"

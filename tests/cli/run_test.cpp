@@ -506,6 +506,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "option '--retry-wait' needs a whole number from 0 to 86400"},
         UsageError{
             "NegativeRetry", {"--retry=-1"}, "option '--retry' needs a whole number from 0 to 20"},
+        UsageError{"TooManyRelinks",
+                   {"--aria2", "http://a/jsonrpc", "--wait", "--relink", "101"},
+                   "option '--relink' needs a whole number from 0 to 100"},
+        // Without --wait nothing sees a download end, so nothing could give it a new link.
+        UsageError{"RelinkWithoutWait",
+                   {"--aria2", "http://a/jsonrpc", "--relink", "3"},
+                   "option '--relink' needs --wait"},
         UsageError{
             "BothSecrets",
             {"--aria2", "http://a/jsonrpc", "--aria2-secret", "s", "--aria2-secret-file", "f"},
@@ -543,22 +550,17 @@ TEST_F(CliTest, NoSharesAtAllIsNoFailure) {
 }
 
 TEST(ParseOptions, TakesValuesEitherWayAndEndsOptionsAtDoubleDash) {
-  const std::vector<std::string> args = {"--aria2",
-                                         "http://a/jsonrpc",
-                                         "--aria2-secret=t=1",
-                                         "--dir",
-                                         "-d",
-                                         "s1",
-                                         "--wait",
-                                         "--",
-                                         "--json",
-                                         "-"};
+  const std::vector<std::string> args = {
+      "--aria2", "http://a/jsonrpc", "--aria2-secret=t=1", "--dir", "-d",
+      "s1",      "--wait",           "--relink=0",         "--",    "--json",
+      "-"};
   const ParsedOptions parsed = ParseOptions(args);
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.aria2, "http://a/jsonrpc");
   EXPECT_EQ(parsed.options.aria2Secret, "t=1");  // only the first "=" separates
   EXPECT_EQ(parsed.options.dir, "-d");           // a value may look like an option
   EXPECT_TRUE(parsed.options.wait);
+  EXPECT_EQ(parsed.options.relink, 0);
   EXPECT_EQ(parsed.options.format, Format::kText);
   EXPECT_EQ(parsed.options.shares, (std::vector<std::string>{"s1", "--json", "-"}));
 }
@@ -584,6 +586,7 @@ TEST(ParseOptions, AddsEachAria2OptionAndLetsTheLastFormatCount) {
                                              {"split", "16"}, {"header", "X-A: b=c"}}));
   EXPECT_EQ(parsed.options.retry, 0);
   EXPECT_EQ(parsed.options.retryWait, 86400);
+  EXPECT_EQ(parsed.options.relink, 5);  // the default
   EXPECT_TRUE(parsed.options.follow);
   EXPECT_EQ(parsed.options.userAgent, "A/1 (x)");
 }

@@ -1,14 +1,15 @@
 #include "support/fake_share_service.h"
 
-#include "support/md5.h"
-
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <cctype>
 #include <string_view>
 #include <utility>
+
+#include "support/expiring_download_host.h"
+#include "support/md5.h"
 
 namespace quorvel::testing_support {
 namespace {
@@ -390,9 +391,9 @@ struct FakeShareService::Node {
 struct FakeShareService::TableShare {
   FakeShare spec;
   std::string shareId;
-  std::vector<Node> nodes;         // nodes[0]: the top level
-  int generation = 0;              // of the page's sign
-  int signUses = 0;                // link requests the current sign has served
+  std::vector<Node> nodes;  // nodes[0]: the top level
+  int generation = 0;       // of the page's sign
+  int signUses = 0;         // link requests the current sign has served
   int linkRequests = 0;
   int listingRequests = 0;
   int pageRequests = 0;
@@ -401,8 +402,8 @@ struct FakeShareService::TableShare {
 
   std::string Sign() const { return "tbl" + shareId + "g" + std::to_string(generation); }
   nlohmann::json Entry(const Node& node) const {
-    return {{"fs_id", std::stoull(node.fsId)}, {"server_filename", node.name},
-            {"isdir", node.folder ? 1 : 0},    {"size", node.folder ? 0 : node.bytes.size()},
+    return {{"fs_id", std::stoull(node.fsId)},    {"server_filename", node.name},
+            {"isdir", node.folder ? 1 : 0},       {"size", node.folder ? 0 : node.bytes.size()},
             {"md5", node.folder ? "" : node.md5}, {"path", node.ownerPath}};
   }
 };
@@ -422,16 +423,19 @@ std::string FakeShareService::AddShare(FakeShare spec) {
     for (;;) {
       const std::size_t slash = path.find('/', start);
       const bool last = slash == std::string::npos || slash + 1 == path.size();
-      const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      const std::string name =
+          path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       const bool isFolder = !last || folder;
       std::size_t found = 0;
       for (const std::size_t child : share->nodes[parent].children) {
-        if (share->nodes[child].name == name && share->nodes[child].folder == isFolder) found = child;
+        if (share->nodes[child].name == name && share->nodes[child].folder == isFolder)
+          found = child;
       }
       if (found == 0) {
         Node node{.name = name,
-                  .path = share->nodes[parent].path.empty() ? name
-                                                            : share->nodes[parent].path + "/" + name,
+                  .path = share->nodes[parent].path.empty()
+                              ? name
+                              : share->nodes[parent].path + "/" + name,
                   .folder = isFolder};
         node.ownerPath = "/shared/" + node.path;
         node.fsId = std::to_string(++nextId);
@@ -487,8 +491,8 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
     TableShare& share = *owned;
     const std::string shareUrl = server_.Url("/s/1" + share.spec.id);
     const bool unlocked =
-        share.spec.code.empty() || sent.find(std::string(kUnlockCookieName) + "=" + share.key) !=
-                                       std::string::npos;
+        share.spec.code.empty() ||
+        sent.find(std::string(kUnlockCookieName) + "=" + share.key) != std::string::npos;
     if (path == "/s/1" + share.spec.id) {
       if (++share.pageRequests <= share.spec.pageFailures) {
         return HttpResponse{.status = share.spec.pageStatus,
@@ -524,9 +528,8 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
       }
       std::string cookie = std::string(kUnlockCookieName) + "=" + share.key + "; path=/";
       if (share.spec.httpOnlyKey) cookie += "; HttpOnly";
-      return HttpResponse{
-          .headers = {{"Content-Type", "application/json"}, {"Set-Cookie", cookie}},
-          .body = R"({"errno":0,"err_msg":"","randsk":")" + share.key + R"("})"};
+      return HttpResponse{.headers = {{"Content-Type", "application/json"}, {"Set-Cookie", cookie}},
+                          .body = R"({"errno":0,"err_msg":"","randsk":")" + share.key + R"("})"};
     }
     const bool ours = QueryValue(request.target, "shorturl") == share.spec.id ||
                       QueryValue(request.target, "shareid") == share.shareId ||
@@ -552,14 +555,13 @@ HttpResponse FakeShareService::TableList(TableShare& share, const HttpRequest& r
   }
   const std::string& t = request.target;
   const bool root = QueryValue(t, "root") == "1";
-  const bool wellFormed =
-      QueryValue(t, "order") == "name" && QueryValue(t, "desc") == "0" &&
-      QueryValue(t, "showempty") == "0" && QueryValue(t, "web") == "1" &&
-      QueryValue(t, "num") == "100" && QueryValue(t, "channel") == "chunlei" &&
-      QueryValue(t, "clienttype") == "0" && QueryValue(t, "app_id") == "250528" &&
-      QueryValue(t, "bdstoken") == "" &&
-      (root ? !QueryValue(t, "dir") && !QueryValue(t, "uk")
-            : QueryValue(t, "uk") == kTableUk && !QueryValue(t, "shorturl"));
+  const bool wellFormed = QueryValue(t, "order") == "name" && QueryValue(t, "desc") == "0" &&
+                          QueryValue(t, "showempty") == "0" && QueryValue(t, "web") == "1" &&
+                          QueryValue(t, "num") == "100" && QueryValue(t, "channel") == "chunlei" &&
+                          QueryValue(t, "clienttype") == "0" &&
+                          QueryValue(t, "app_id") == "250528" && QueryValue(t, "bdstoken") == "" &&
+                          (root ? !QueryValue(t, "dir") && !QueryValue(t, "uk")
+                                : QueryValue(t, "uk") == kTableUk && !QueryValue(t, "shorturl"));
   const std::optional<std::string> page = QueryValue(t, "page");
   if (!wellFormed || !page || page->empty() ||
       page->find_first_not_of("0123456789") != std::string::npos) {
@@ -640,7 +642,9 @@ HttpResponse FakeShareService::TableLinks(TableShare& share, const HttpRequest& 
         continue;
       }
       list.push_back({{"fs_id", std::stoull(node.fsId)},
-                      {"dlink", server_.Url("/dl/" + node.fsId) + "?fid=" + node.fsId},
+                      {"dlink", share.spec.linkHost != nullptr
+                                    ? share.spec.linkHost->Link(node.fsId, node.bytes)
+                                    : server_.Url("/dl/" + node.fsId) + "?fid=" + node.fsId},
                       {"server_filename", node.name},
                       {"size", node.bytes.size()},
                       {"md5", node.md5}});

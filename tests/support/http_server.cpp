@@ -48,6 +48,8 @@ constexpr auto kBeforeReset = std::chrono::milliseconds(300);
 // How long a pausing server waits for the client to leave before it sends the rest of the body:
 // ample for a client that wants only part of it to read that part and close the connection.
 constexpr auto kMidBodyPause = std::chrono::seconds(5);
+// How often a paced answer sends what its pace allows by then.
+constexpr auto kPaceStep = std::chrono::milliseconds(10);
 
 // Winsock is started for each server and stopped with it.
 struct SocketLibrary {
@@ -312,6 +314,35 @@ bool HttpServer::Deliver(std::intptr_t connection, const HttpResponse& response)
         sent = Send(s, half);
         if (sent == half.size() && !clientLeavesWithin(kMidBodyPause)) {
           sent += Send(s, body.substr(half.size()));
+        }
+      }
+      {
+        std::lock_guard lock(mutex_);
+        bodiesSent_.push_back(sent);
+      }
+      answered_.notify_all();
+      return sent == body.size();
+    }
+    case Delivery::kPaced: {
+      const auto start = std::chrono::steady_clock::now();
+      std::size_t sent = 0;
+      if (SendAll(s, Head(response))) {
+        while (sent < body.size() && !stopping_) {
+          const auto elapsed = std::chrono::steady_clock::now() - start;
+          if (elapsed >= response.cutAfter) break;
+          // What the pace allows by now, never ahead of it (64-bit: a 32-bit size_t overflows).
+          const std::uint64_t micros = static_cast<std::uint64_t>(
+              std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+          const std::uint64_t due = std::min<std::uint64_t>(
+              body.size(), std::uint64_t{response.bytesPerSecond} * micros / 1000000);
+          if (due > sent) {
+            const auto piece = static_cast<std::size_t>(due) - sent;
+            const std::size_t went = Send(s, body.substr(sent, piece));
+            sent += went;
+            if (went < piece) break;
+          } else {
+            std::this_thread::sleep_for(kPaceStep);
+          }
         }
       }
       {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,8 @@ enum class Delivery {
   kTrickle,       // the header block, then the body 8 bytes every 10 ms, never faster
   kPauseMidBody,  // the header block and the first half of the body, then the rest unless the
                   // client leaves within 5 s: whether it wanted the whole body (BodyBytesSent)
+  kPaced,         // the header block, then the body at `bytesPerSecond`, never faster, cut off
+                  // (the connection closed) once `cutAfter` has passed; BodyBytesSent counts it
 };
 
 struct HttpResponse {
@@ -66,6 +69,9 @@ struct HttpResponse {
   HeaderFields headers{};
   std::string body{};
   Delivery delivery = Delivery::kWhole;
+  // With Delivery::kPaced: the pace, and how long after the header block the answer is cut off.
+  std::size_t bytesPerSecond = 0;
+  std::chrono::milliseconds cutAfter{};
 };
 
 class HttpServer {
@@ -87,9 +93,9 @@ class HttpServer {
 
   // The requests received so far, in order.
   std::vector<HttpRequest> Requests() const;
-  // For each answer delivered with a pause (Delivery::kPauseMidBody), in order, how many bytes of
-  // its body went out. The server is still at an answer after the client has left, so this waits
-  // until `answers` answers have been counted, or for 10 s at most.
+  // For each answer delivered with a pause or a pace (Delivery::kPauseMidBody, kPaced), in
+  // order, how many bytes of its body went out. The server is still at an answer after the client
+  // has left, so this waits until `answers` answers have been counted, or for 10 s at most.
   std::vector<std::size_t> BodyBytesSent(std::size_t answers) const;
   // The number of connections accepted so far, with or without a complete request.
   int Connections() const { return connections_; }
