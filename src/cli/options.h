@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/file_names.h"
+#include "cli/messages.h"
 
 namespace quorvel::cli {
 
@@ -32,33 +33,35 @@ struct Options {
   std::string code{};       // --code: the extraction code of shares given without one
   std::string userAgent{};  // --user-agent: the download's agent; empty: the default
   bool wait = false;
-  bool follow = false;                // --follow: ask where the download address leads
-  bool list = false;                  // --list: the files of each share, without their links
-  std::vector<std::string> select{};  // --select: the patterns of the paths to take, in order
+  bool follow = false;                  // --follow: ask where the download address leads
+  bool list = false;                    // --list: the files of each share, without their links
+  std::vector<std::string> select{};    // --select: the patterns of the paths to take, in order
   NameRules names = NativeNameRules();  // --names: the rules of the names files are saved under
-  int retry = 0;                      // --retry: more resolves of a refused share
-  int retryWait = 60;                 // --retry-wait: seconds before the first of them
-  std::vector<std::string> shares{};  // the SHARE-URL arguments, in order
+  int retry = 0;                        // --retry: more resolves of a refused share
+  int retryWait = 60;                   // --retry-wait: seconds before the first of them
+  std::vector<std::string> shares{};    // the SHARE-URL arguments, in order
 };
 
 inline constexpr int kMaxRetries = 20;
 inline constexpr int kMaxRetryWait = 86400;  // one day
 
-// The options, or the one-line reason why the arguments are not a valid command line.
+// The options, or why the arguments are not a valid command line (its arguments in the command
+// line's code page).
 struct ParsedOptions {
   Options options;
-  std::string error{};  // empty when the arguments were valid
+  std::optional<Message> error{};  // nullopt when the arguments were valid
 };
 
 // Reads the arguments that follow the program's name. An option's value is either the next
 // argument ("--dir /tmp") or follows an "=" ("--dir=/tmp"); "--" ends the options, and every
 // argument after it is a share. The last of a repeated option counts, except --aria2-option and
-// --select, which add one each time. Errors: unknown options, a missing or empty value, a value given to
-// an option without one, a --code that is not four ASCII letters or digits, a --format other
-// than text, json, aria2 or curl, a --names other than windows or posix, an --aria2-option that is not KEY=VALUE (KEY of ASCII letters,
-// digits and "-"), a --retry other than 0 to kMaxRetries or a --retry-wait other than 0 to
-// kMaxRetryWait (decimal digits), both --aria2-secret and --aria2-secret-file, --aria2 with the
-// aria2 or curl format, --aria2-secret, --aria2-secret-file, --dir or --wait without --aria2,
+// --select, which add one each time. Errors: unknown options, a missing or empty value, a value
+// given to an option without one, a --code that is not four ASCII letters or digits, a --format
+// other than text, json, aria2 or curl, a --names other than windows or posix, an --aria2-option
+// that is not KEY=VALUE (KEY of ASCII letters, digits and "-"), a --retry other than 0 to
+// kMaxRetries or a --retry-wait other than 0 to kMaxRetryWait (decimal digits), both --aria2-secret
+// and --aria2-secret-file, --aria2 with the aria2 or curl format, --aria2-secret,
+// --aria2-secret-file, --dir or --wait without --aria2,
 // --aria2-option without --aria2 or the aria2 format, and --list with --aria2, --follow or a
 // format other than text and json.
 ParsedOptions ParseOptions(std::span<const std::string> args);
