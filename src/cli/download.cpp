@@ -118,8 +118,9 @@ std::string ShellQuote(std::string_view argument) {
 
 std::string CurlCommand(const Download& download) {
   // "./" keeps a name such as "-" from meaning standard output.
-  std::string command = "curl --globoff --location --fail --create-dirs --output " +
-                        ShellQuote("./" + download.fileName);
+  std::string command =
+      "curl --globoff --location --fail --create-dirs --output " +
+      ShellQuote("./" + download.fileName);
   for (const auto& [name, value] : HeaderFields(download)) {
     command += " --header " + ShellQuote(name + ": " + value);
   }

@@ -48,6 +48,7 @@ Download MakeDownload(std::string_view address, std::string_view fileName,
 //   SafeFileName("../a\nb")  // ".._a_b"
 std::string SafeFileName(std::string_view name);
 
+
 // `address` with every byte below 0x21 (space and control characters) and DEL written as "%XX"
 // (upper-case hex), and a leading "@" (which curl reads as the name of a file of addresses) as
 // "%40". Everything else stays as it is.

@@ -69,8 +69,9 @@ bool FolderMayHold(std::string_view pattern, std::string_view folder) {
 }
 
 bool AnyPathMatches(const std::vector<std::string>& patterns, std::string_view path) {
-  return patterns.empty() || std::any_of(patterns.begin(), patterns.end(),
-                                         [path](const auto& p) { return PathMatches(p, path); });
+  return patterns.empty() || std::any_of(patterns.begin(), patterns.end(), [path](const auto& p) {
+           return PathMatches(p, path);
+         });
 }
 
 bool AnyFolderMayHold(const std::vector<std::string>& patterns, std::string_view folder) {

@@ -18,8 +18,7 @@ namespace quorvel::cli {
 bool PathMatches(std::string_view pattern, std::string_view path);
 
 // Whether some path under the folder `folder` may match `pattern`: false only when none can.
-//   FolderMayHold("photos/*.jpg", "photos") == true; FolderMayHold("photos/*.jpg", "music") ==
-//   false
+//   FolderMayHold("photos/*.jpg", "photos") == true; FolderMayHold("photos/*.jpg", "music") == false
 bool FolderMayHold(std::string_view pattern, std::string_view folder);
 
 // The same for a list of patterns: any of them (every path when the list is empty).
