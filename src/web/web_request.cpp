@@ -235,7 +235,8 @@ Bytes ReadBody(platform::HINTERNET request, std::chrono::steady_clock::time_poin
 // Whether a body read to its end without a failure is as long as the block's "Content-Length"
 // says (a block without one, or with one that is no number, has nothing to compare with).
 bool LengthAsAnnounced(const Bytes& body, const Text& headers) {
-  const std::string_view length = HeaderField(headers, "Content-Length").view();
+  const Text field = HeaderField(headers, "Content-Length");
+  const std::string_view length = field.view();
   if (length.empty() || length.find_first_not_of("0123456789") != std::string_view::npos ||
       length.size() > 18) {
     return true;

@@ -51,7 +51,9 @@ class FoldersTest : public ::testing::Test {
   std::vector<std::string> Field(const char* key) const {
     std::vector<std::string> values;
     for (const nlohmann::json& line : JsonLines()) {
-      values.push_back(line[key].is_string() ? line[key].get<std::string>() : "null");
+      const auto value = line.find(key);
+      values.push_back(value != line.end() && value->is_string() ? value->get<std::string>()
+                                                                  : "null");
     }
     return values;
   }
