@@ -20,13 +20,13 @@ MessageCatalog OpenMessageCatalog(std::string_view /*domain*/, std::string_view 
   return {.language = language};
 }
 
-// As LoadStringW, in the catalog's language rather than the thread's: the strings are kept in
+// As LoadStringW, in the catalog's language rather than the thread's (6 is RT_STRING, whose macro
+// is spelt for the ANSI functions in a build without UNICODE): the strings are kept in
 // blocks of 16, block N + 1 holding strings 16 N to 16 N + 15, each a count of UTF-16 units and
 // then the units.
 std::string CatalogText(const MessageCatalog& catalog, unsigned id, const char* english) {
-  const HRSRC found =
-      ::FindResourceExW(nullptr, MAKEINTRESOURCEW(RT_STRING), MAKEINTRESOURCEW(id / 16 + 1),
-                        static_cast<WORD>(catalog.language));
+  const HRSRC found = ::FindResourceExW(nullptr, MAKEINTRESOURCEW(6), MAKEINTRESOURCEW(id / 16 + 1),
+                                        static_cast<WORD>(catalog.language));
   const HGLOBAL loaded = found != nullptr ? ::LoadResource(nullptr, found) : nullptr;
   const auto* block =
       static_cast<const WCHAR*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
