@@ -8,6 +8,7 @@
 // byte; an empty address stands for an ordinary share address.
 #include "resolver/resolve.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,8 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(file.ok() == !file.address.empty());
     FUZZ_CHECK(file.path == file.name);
     FUZZ_CHECK(!file.size || *file.size >= 0);
-    // The address has no "\" left: each became the "/" it stood before.
-    FUZZ_CHECK(file.address.find('\\') == std::string::npos);
+    // Of an answer in ASCII, as the service's links are, the address has no "\" left: each became
+    // the "/" it stood before. (Text functions read a byte of 0x80 or more together with the byte
+    // after it, so a "\" right after such a byte is not one of its own and stays.)
+    // (The endpoint's request is answered with the page's text when the page was not asked for.)
+    const auto isAscii = [](const std::string& text) {
+      return std::all_of(text.begin(), text.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    const bool ascii = isAscii(page) && isAscii(answer);
+    FUZZ_CHECK(!ascii || file.address.find('\\') == std::string::npos);
     for (const std::string* text : {&file.address, &file.name, &file.md5}) {
       FUZZ_CHECK(text->find('\0') == std::string::npos);
     }
