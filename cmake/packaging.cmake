@@ -1,6 +1,7 @@
 # Install rules and packages: `cmake --install` and the `package` target (CPack).
 #   Linux:   the GNU layout: bin/quorvel, the desktop entry, the icons, the AppStream metadata, the
-#            manual pages, the copyright file, the changelog and the command line's bash
+#            manual pages (in English and in simplified Chinese), the command line's translations,
+#            the copyright file, the changelog and the command line's bash
 #            completion; `package` makes two Debian packages, quorvel-cli and quorvel (below).
 #   Windows: quorvel.exe with a short text file beside it; `package` makes a .zip. The build also
 #            makes packaging/quorvel_close_window.exe, which the package check uses (not shipped).
@@ -116,13 +117,21 @@ else()
   set(compressed changelog)
   set(package_of_quorvel app)
   set(package_of_quorvel-cli cli)
+  # The pages in simplified Chinese (packaging/linux/zh_CN/) go where man finds them under a
+  # zh_CN locale.
   foreach(program IN LISTS programs)
-    if(EXISTS ${packaging_dir}/linux/${program}.1.in)
-      configure_file(${packaging_dir}/linux/${program}.1.in ${packaging_out}/${program}.1 @ONLY)
-      list(APPEND compressed ${program}.1)
-      install(FILES ${packaging_out}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-              COMPONENT ${package_of_${program}})
-    endif()
+    foreach(language "" zh_CN)
+      set(page ${language}/${program}.1)
+      string(REGEX REPLACE "^/" "" page "${page}")
+      if(EXISTS ${packaging_dir}/linux/${page}.in)
+        configure_file(${packaging_dir}/linux/${page}.in ${packaging_out}/${page} @ONLY)
+        list(APPEND compressed ${page})
+        string(REGEX REPLACE "^/" "" section_dir "${language}/man1")
+        install(FILES ${packaging_out}/${page}.gz
+                DESTINATION ${CMAKE_INSTALL_MANDIR}/${section_dir}
+                COMPONENT ${package_of_${program}})
+      endif()
+    endforeach()
   endforeach()
   foreach(file IN LISTS compressed)
     execute_process(COMMAND gzip -9nf ${file} WORKING_DIRECTORY ${packaging_out}
@@ -147,7 +156,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   # Each package's summary is the first line of its own description; hence no
-  # CPACK_PACKAGE_DESCRIPTION_SUMMARY, which CPackDeb would put before both.
+  # CPACK_PACKAGE_DESCRIPTION_SUMMARY, which CPackDeb would put before both. A binary package has
+  # no field for a translated description (Debian's translations live in the archive), so each
+  # long description ends with a paragraph in simplified Chinese.
 
   set(CPACK_DEBIAN_APP_PACKAGE_NAME quorvel)
   set(CPACK_DEBIAN_APP_PACKAGE_SHLIBDEPS ON)
@@ -169,7 +180,11 @@ put the share address in, press the button, then copy the download address to
 the clipboard or open it in the web browser, which starts the download.
 Quorvel keeps no files, no settings and no log.
 .
-The command-line program, for terminals and scripts, is in quorvel-cli.")
+The command-line program, for terminals and scripts, is in quorvel-cli.
+.
+Quorvel 把网盘公开分享页面的地址变成所分享文件的直接下载地址：一个小窗口，
+填入分享地址，按下按钮，再把下载地址复制到剪贴板或在浏览器中打开。
+命令行程序在 quorvel-cli 中。")
 
   set(CPACK_DEBIAN_CLI_PACKAGE_NAME quorvel-cli)
   # Its dependencies are the libraries it links (libcurl, Duktape, the C and C++ runtimes): no Qt,
@@ -189,7 +204,11 @@ as text, as JSON, or as input for aria2 or curl. It can hand each download to
 a running aria2 over JSON-RPC, with the headers the download needs, and follow
 it to its end. It needs no desktop.
 .
-The window program is in quorvel.")
+The window program is in quorvel.
+.
+quorvel-cli 把每个网盘公开分享页面的地址变成所分享文件的文件名、大小、MD5
+和直接下载地址，以文本、JSON 或 aria2、curl 的输入写出；它的消息、帮助和
+手册页有简体中文版。窗口程序在 quorvel 中。")
 endif()
 
 include(CPack)

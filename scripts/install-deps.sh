@@ -23,7 +23,7 @@ linux_pkgs=(
   xvfb xauth x11-apps x11-utils imagemagick
   weston qt6-wayland wl-clipboard xdotool
   fonts-wqy-microhei openbox
-  python3 openssl locales
+  python3 openssl locales gettext man-db
   nlohmann-json3-dev aria2 curl
 )
 # What the fuzz targets need: Clang, and its runtime libraries (libFuzzer and the sanitizers).
@@ -53,10 +53,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Wine answers GetACP() with 936 only when the zh_CN.UTF-8 locale exists on the host.
-if [ "$what" != linux ] && ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-  if ! grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    echo 'zh_CN.UTF-8 UTF-8' | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
-  fi
+# The locales the tests run the command line in: zh_CN.UTF-8 for its Chinese messages (and Wine
+# answers GetACP() with 936 only when that locale exists on the host), en_US.UTF-8 for English.
+wanted_locales=()
+for wanted_locale in zh_CN en_US; do
+  locale -a 2>/dev/null | grep -qi "^$wanted_locale\.utf-\?8$" || wanted_locales+=("$wanted_locale")
+done
+if [ ${#wanted_locales[@]} -gt 0 ]; then
+  for wanted_locale in "${wanted_locales[@]}"; do
+    if ! grep -q "^$wanted_locale.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$wanted_locale.UTF-8 UTF-8" | "${SUDO[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+  done
   "${SUDO[@]}" locale-gen
 fi

@@ -10,8 +10,12 @@ export WINEPREFIX=$wine_build/wineprefix$wine_suffix
 export WINEDEBUG=-all
 # Without the gecko and mono add-ons Wine would offer to download them when the prefix is made.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-# Wine takes its ANSI code page from the locale: zh_CN.UTF-8 gives 936.
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+# Wine takes its ANSI code page from the locale's LC_CTYPE: zh_CN.UTF-8 gives 936. The user's UI
+# language comes from LC_MESSAGES: Chinese as well, unless QUORVEL_WINE_UI_LANGUAGE names another
+# locale (such as en_US.UTF-8, with which a test runs a program in English). No other locale
+# variable of the caller's counts.
+for wine_variable in $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p'); do unset "$wine_variable"; done
+export LANG=zh_CN.UTF-8 LC_CTYPE=zh_CN.UTF-8 LC_MESSAGES=${QUORVEL_WINE_UI_LANGUAGE:-zh_CN.UTF-8}
 if [ "$wine_arch" = win32 ]; then WINE=/usr/lib/wine/wine; else WINE=/usr/lib/wine/wine64; fi
 WINESERVER=/usr/lib/wine/wineserver
 wine_session=$wine_build/wine-session$wine_suffix

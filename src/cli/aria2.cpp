@@ -14,10 +14,10 @@ namespace {
 
 using nlohmann::json;
 
-// The result of one call, or a readable reason why there is none.
+// The result of one call, or why there is none.
 struct Reply {
   json result{};
-  std::string error{};
+  std::optional<Message> error{};
 };
 
 // The string at `key` of `object`; empty when there is none or it is not a string.
@@ -46,17 +46,17 @@ Reply Call(const Aria2Rpc& rpc, std::string_view method, json params) {
   Text ownCookies;  // given, so the platform's cookie store stays out of it
   const Bytes answer =
       WebRequest(rpc.url, 1, Text(), &ownCookies, nullptr, &headers, nullptr, false, &postBytes);
-  if (answer.empty()) return {.error = "aria2 could not be reached"};
+  if (answer.empty()) return {.error = Message{MessageId::kAria2Unreachable}};
 
   const json reply = json::parse(answer.begin(), answer.end(), nullptr, false);
-  if (!reply.is_object()) return {.error = "aria2 gave an answer that is not JSON-RPC"};
+  if (!reply.is_object()) return {.error = Message{MessageId::kAria2NotJsonRpc}};
   if (const auto error = reply.find("error"); error != reply.end()) {
     const std::string message = StringAt(*error, "message");
-    return {.error =
-                "aria2 refused: " + (message.empty() ? std::string("no reason given") : message)};
+    return {.error = message.empty() ? Message{MessageId::kAria2RefusedNoReason}
+                                     : Message{MessageId::kAria2Refused, {message}}};
   }
   const auto result = reply.find("result");
-  if (result == reply.end()) return {.error = "aria2 gave an answer that is not JSON-RPC"};
+  if (result == reply.end()) return {.error = Message{MessageId::kAria2NotJsonRpc}};
   return {.result = *result};
 }
 
@@ -73,9 +73,9 @@ Aria2Added AddUri(const Aria2Rpc& rpc, const std::string& uri,
     }
   }
   Reply reply = Call(rpc, "aria2.addUri", json::array({json::array({uri}), object}));
-  if (!reply.error.empty()) return {.error = std::move(reply.error)};
+  if (reply.error) return {.error = std::move(reply.error)};
   if (!reply.result.is_string() || reply.result.get<std::string>().empty()) {
-    return {.error = "aria2 gave no gid for the download"};
+    return {.error = Message{MessageId::kAria2NoGid}};
   }
   return {.gid = reply.result.get<std::string>()};
 }
@@ -93,7 +93,7 @@ Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid) {
   const json keys = {"status", "totalLength", "completedLength",
                      "files",  "errorCode",   "errorMessage"};
   Reply reply = Call(rpc, "aria2.tellStatus", json::array({gid, keys}));
-  if (!reply.error.empty()) return {.error = std::move(reply.error)};
+  if (reply.error) return {.error = std::move(reply.error)};
   const json& result = reply.result;
   Aria2Status status{
       .status = StringAt(result, "status"),
@@ -102,7 +102,7 @@ Aria2Status TellStatus(const Aria2Rpc& rpc, const std::string& gid) {
       .errorCode = StringAt(result, "errorCode"),
       .errorMessage = StringAt(result, "errorMessage"),
   };
-  if (status.status.empty()) status.error = "aria2 gave no status for the download";
+  if (status.status.empty()) status.error = Message{MessageId::kAria2NoStatus};
   if (const auto files = result.find("files");  // end() unless the result is an object
       files != result.end() && files->is_array() && !files->empty()) {
     status.path = StringAt(files->front(), "path");

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/messages.h"
 #include "textkit/text.h"
 
 namespace quorvel::cli {
@@ -21,7 +23,7 @@ struct Aria2Rpc {
 // aria2.addUri's outcome: the new download's gid, or why there is none.
 struct Aria2Added {
   std::string gid{};
-  std::string error{};  // a readable reason; empty when the download was added
+  std::optional<Message> error{};  // why not; nullopt when the download was added
 };
 
 // Adds a download of `uri` with aria2's `options` (UTF-8 names and values, as
@@ -35,10 +37,10 @@ struct Aria2Status {
   std::string status{};          // "active", "waiting", "paused", "error", "complete" or "removed"
   std::int64_t totalLength = 0;  // 0 while aria2 does not know it yet
   std::int64_t completedLength = 0;
-  std::string path{};          // where the (first) file is saved, UTF-8, as aria2 names it
-  std::string errorCode{};     // aria2's code for how the download ended: "0" when well
-  std::string errorMessage{};  // aria2's own reason when the status is "error"
-  std::string error{};         // why the call itself failed; empty when it worked
+  std::string path{};              // where the (first) file is saved, UTF-8, as aria2 names it
+  std::string errorCode{};         // aria2's code for how the download ended: "0" when well
+  std::string errorMessage{};      // aria2's own reason when the status is "error"
+  std::optional<Message> error{};  // why the call itself failed; nullopt when it worked
 
   // Whether the download has come to an end, well or not.
   bool finished() const { return status == "complete" || status == "error" || status == "removed"; }

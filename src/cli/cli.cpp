@@ -17,6 +17,7 @@
 #include "cli/aria2.h"
 #include "cli/code_pages.h"
 #include "cli/download.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/select.h"
 #include "platform/codepage.h"
@@ -40,66 +41,6 @@ constexpr std::size_t kFollowBodyLimit = 64 * 1024;
 // The longest first line of --aria2-secret-file that is read.
 constexpr std::size_t kMaxSecretLength = 4096;
 
-constexpr char kHelp[] =
-    R"(Usage: quorvel-cli [options] [SHARE-URL ...]
-Turns the address of each share page into the name, size, md5 and direct download address of
-every file of the share, in every folder. Without a SHARE-URL the addresses are read from
-standard input, one a line. A share protected by an extraction code is given with it: the
-address followed by ?pwd=CODE, the text that the service's "copy link" button makes (the
-address, then 提取码 and the code), or --code.
-
-  --format FORMAT       what to write for each file: text (the default), json (one
-                        JSON object per file and line, in UTF-8), aria2 (an input file
-                        for aria2c -i) or curl (one curl command line per file); files
-                        are saved at their paths in the share, folders included
-  --json                the same as --format json
-  --user-agent TEXT     the agent the download sends (default: the one the resolve used)
-  --follow              ask where the download address leads and fetch the file there
-  --retry N             go on with a share the service refused or did not answer up to
-                        N more times (default 0), with the files still without a link
-  --retry-wait SECONDS  wait before the first of them (default 60), twice as long before
-                        each next one
-  --code CODE           the extraction code of shares given without one (four
-                        letters or digits); a code in the share's text wins
-  --list                list each share's files (path, size, md5) without asking for
-                        their links
-  --select PATTERN      take only the files whose path matches PATTERN: * and ? within
-                        a folder's name, ** across folders; a folder takes everything
-                        in it (repeatable)
-  --aria2 RPC-URL       hand each download to the aria2 listening at RPC-URL,
-                        such as http://127.0.0.1:6800/jsonrpc
-  --aria2-secret-file FILE
-                        aria2's rpc-secret: the first line of FILE
-  --aria2-secret TOKEN  aria2's rpc-secret on the command line, where every user of the
-                        machine can read it: prefer --aria2-secret-file
-  --aria2-option KEY=VALUE
-                        an option of aria2 for each download, such as split=16 (with
-                        --aria2 or --format aria2; repeatable)
-  --dir DIR             the folder aria2 saves into (default: aria2's own)
-  --names RULES         the rules the saved files' names follow: windows (the
-                        characters < > : " | ? * in their full-width forms, no name
-                        ending in a dot or space, no device name such as CON) or
-                        posix; the default is the program's own system's
-  --wait                follow each download to its end; aria2 checks the file's md5
-  --relink N            with --wait: when a download outlives its link (the service's
-                        links last hours) and aria2 gives up on it, resolve the file
-                        again and have aria2 go on from the bytes it has, up to N
-                        times a file (default 5; 0 never)
-  --help                show this help
-  --version             show the version
-
-Every download goes with the headers its host wants: the agent, the share as referer, and the
-cookies this run's requests were given for the download's host.
-
-A folder share, every file into ./photos and its folders, checked by aria2:
-  quorvel-cli --format aria2 'https://pan.baidu.com/s/1AbCdEf?pwd=x7k2' > share.txt
-  aria2c --dir photos -i share.txt
-
-Exit status: 0 when every selected file of every share got its link (with --aria2, every
-download was handed over, and with --wait, completed with the service's md5), 1 when any did
-not, 2 for a usage error.
-)";
-
 // Without spaces, tabs and line breaks at either end.
 std::string_view Trim(std::string_view text) {
   constexpr std::string_view kBlank = " \t\r\n\v\f";
@@ -110,17 +51,62 @@ std::string_view Trim(std::string_view text) {
 
 std::string Utf8(const Text& text) { return LocalToCodePage(text, kCodePageUtf8); }
 
+// A text that reads the same in every language, such as a number.
+Wording Verbatim(std::string text) { return {.english = text, .user = text}; }
+
+// The columns a UTF-8 text takes on a terminal: two for each wide East Asian character (from
+// U+1100 on, as CJK's ideographs and full-width forms), one for any other.
+std::size_t Columns(std::string_view utf8) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    const bool wide = byte >= 0xE2 || (byte == 0xE1 && i + 1 < utf8.size() &&
+                                       static_cast<unsigned char>(utf8[i + 1]) >= 0x84);
+    columns += wide ? 2 : 1;
+  }
+  return columns;
+}
+
+// Whether `bytes` is well-formed UTF-8: no stray or missing continuation byte, no overlong form,
+// no surrogate and nothing past U+10FFFF.
+bool IsUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    const auto second = static_cast<unsigned char>(bytes[i + 1 < bytes.size() ? i + 1 : i]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 // A UTF-8 value for JSON; null when it is empty.
 Json OrNull(std::string value) { return value.empty() ? Json(nullptr) : Json(std::move(value)); }
 
 // A duration as people say it: "45 s", "3 min 20 s", "2 h 13 min".
-std::string Spoken(std::chrono::steady_clock::duration duration) {
+Message Spoken(std::chrono::steady_clock::duration duration) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-  if (seconds < 60) return std::to_string(seconds) + " s";
+  if (seconds < 60) return {MessageId::kSeconds, {std::to_string(seconds)}};
   if (seconds < 3600) {
-    return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+    return {MessageId::kMinutesSeconds,
+            {std::to_string(seconds / 60), std::to_string(seconds % 60)}};
   }
-  return std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) + " min";
+  return {MessageId::kHoursMinutes,
+          {std::to_string(seconds / 3600), std::to_string(seconds % 3600 / 60)}};
 }
 
 // How the saved file compares with the md5 the service gave, as aria2 found.
@@ -144,7 +130,8 @@ struct Outcome {
   std::string savedAs{};   // the path the download is saved at, when there is one
   std::string location{};  // with --follow: where the address leads; empty: nowhere
   std::optional<Aria2Download> aria2{};
-  std::string error{};  // UTF-8; empty when everything asked for worked
+  Wording error{};       // UTF-8; empty when everything asked for worked
+  std::string reason{};  // the error's code for scripts, such as "needs_code"
 };
 
 // Where a file would be saved under `rules`, relative to the folder saved into: its folders, then
@@ -161,8 +148,8 @@ std::string SafeSavePath(const ShareFile& file, NameRules rules) {
 // for each step that shows something new.
 class Progress {
  public:
-  Progress(std::ostream& err, bool terminal, std::string label)
-      : err_(err), terminal_(terminal), label_(std::move(label)) {}
+  Progress(std::ostream& err, bool terminal, std::string label, const Wordings& wordings)
+      : err_(err), terminal_(terminal), label_(std::move(label)), wordings_(wordings) {}
   ~Progress() { End(); }
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
@@ -207,15 +194,19 @@ class Progress {
     return "[" + std::string(filled, '#') + std::string(kWidth - filled, '-') + "]";
   }
 
-  static std::string Figures(const Aria2Status& status) {
-    if (status.totalLength <= 0) return std::to_string(status.completedLength) + " bytes";
-    return std::to_string(Percent(status)) + "% (" + std::to_string(status.completedLength) +
-           " of " + std::to_string(status.totalLength) + " bytes)";
+  std::string Figures(const Aria2Status& status) const {
+    if (status.totalLength <= 0) {
+      return wordings_.User({MessageId::kProgressBytes, {std::to_string(status.completedLength)}});
+    }
+    return wordings_.User({MessageId::kProgressShare,
+                           {std::to_string(Percent(status)), std::to_string(status.completedLength),
+                            std::to_string(status.totalLength)}});
   }
 
   std::ostream& err_;
   bool terminal_;
   std::string label_;
+  const Wordings& wordings_;
   bool shown_ = false;
   bool drawn_ = false;
   Step last_{};
@@ -224,7 +215,10 @@ class Progress {
 class Program {
  public:
   Program(const Options& options, const Console& console, const Text& apiHost, std::string secret)
-      : options_(options), console_(console), savePaths_(options.names) {
+      : options_(options),
+        console_(console),
+        wordings_(console.translate),
+        savePaths_(options.names) {
     const unsigned codePage = console.argumentCodePage;
     if (options.aria2) {
       rpc_ =
@@ -279,16 +273,18 @@ class Program {
         ShareFile failed{.failure = outcome.failure, .errorNumber = outcome.errorNumber};
         ReportFailure(Outcome{.share = shareUtf8,
                               .file = std::move(failed),
-                              .error = FailureReason(outcome.failure, outcome.errorNumber,
-                                                     outcome.httpStatus)},
+                              .error = Word(FailureReason(outcome.failure, outcome.errorNumber,
+                                                          outcome.httpStatus)),
+                              .reason = std::string(FailureCode(outcome.failure))},
                       share);
       }
       return false;
     }
     if (reported == 0) {
       ReportFailure(Outcome{.share = shareUtf8,
-                            .error = select_.empty() ? "the share holds no files"
-                                                     : "no file of the share matches --select"},
+                            .error = Word({select_.empty() ? MessageId::kNoFiles
+                                                           : MessageId::kNoFileMatches}),
+                            .reason = select_.empty() ? "no_files" : "no_match"},
                     share);
       return false;
     }
@@ -301,6 +297,12 @@ class Program {
     return Utf8ToCodePage(utf8, console_.outputCodePage);
   }
   bool TextFormat() const { return options_.format == Format::kText; }
+  Wording Word(const Message& message) const { return wordings_.Word(message); }
+  Wording Word(const std::optional<Message>& message) const {
+    return message ? wordings_.Word(*message) : Wording{};
+  }
+  // A message for people, in the output's code page.
+  std::string Say(const Message& message) const { return OutUtf8(wordings_.User(message)); }
 
   // Runs the resolve, and goes on with it after a wait while the service refuses (--retry).
   ShareOutcome Resolve(ShareResolver& resolver, const FileSink& sink, const Text& share) const {
@@ -310,28 +312,35 @@ class Program {
       if (outcome.ok() || attempt > options_.retry || !IsMomentary(outcome.failure)) {
         return outcome;
       }
-      console_.err << kProgram << ": " << Out(share) << ": " << RetryReason(outcome)
-                   << "; trying again in " << wait << " s (" << attempt << " of " << options_.retry
-                   << ")" << std::endl;
+      console_.err << kProgram << ": " << Out(share) << ": "
+                   << OutUtf8(wordings_
+                                  .Word(MessageId::kRetrying,
+                                        {RetryReason(outcome), Verbatim(std::to_string(wait)),
+                                         Verbatim(std::to_string(attempt)),
+                                         Verbatim(std::to_string(options_.retry))})
+                                  .user)
+                   << std::endl;
       std::this_thread::sleep_for(std::chrono::seconds(wait));
       wait *= 2;
     }
   }
 
-  static std::string RetryReason(const ShareOutcome& outcome) {
+  Wording RetryReason(const ShareOutcome& outcome) const {
     if (outcome.failure != ResolveFailure::kEndpointError) {
-      return FailureReason(outcome.failure, outcome.errorNumber, outcome.httpStatus);
+      return Word(FailureReason(outcome.failure, outcome.errorNumber, outcome.httpStatus));
     }
-    return outcome.errorNumber.empty() ? "refused (no error number)"
-                                       : "refused (error number " + Utf8(outcome.errorNumber) + ")";
+    return Word(outcome.errorNumber.empty()
+                    ? Message{MessageId::kRetryRefused}
+                    : Message{MessageId::kRetryRefusedNumber, {Utf8(outcome.errorNumber)}});
   }
 
   // Reports one file (or a folder that could not be listed); whether it came through.
   bool ProcessFile(Outcome outcome, const ShareText& given, const Text& share) {
     const ShareFile& file = outcome.file;
-    outcome.error = FailureReason(file.failure, file.errorNumber, file.httpStatus);
+    outcome.error = Word(FailureReason(file.failure, file.errorNumber, file.httpStatus));
+    outcome.reason = FailureCode(file.failure);
     if (file.folder && !outcome.error.empty()) {
-      outcome.error = "the folder could not be listed: " + outcome.error;
+      outcome.error = wordings_.Word(MessageId::kFolderNotListed, {outcome.error});
     }
     if (!outcome.error.empty()) {
       ReportFailure(outcome, share);
@@ -364,7 +373,7 @@ class Program {
     if (options_.format == Format::kAria2) {
       const std::string where =
           outcome.file.path.empty() ? outcome.share : outcome.share + ": " + outcome.file.path;
-      console_.out << Aria2Comment(where + ": " + outcome.error) << std::flush;
+      console_.out << Aria2Comment(where + ": " + outcome.error.english) << std::flush;
     }
     PrintError(outcome, share);
   }
@@ -374,7 +383,7 @@ class Program {
     if (!outcome.file.path.empty()) {
       console_.err << OutUtf8(WithoutControls(outcome.file.path)) << ": ";
     }
-    console_.err << OutUtf8(outcome.error) << std::endl;
+    console_.err << OutUtf8(outcome.error.user) << std::endl;
   }
 
   // Works out the download of a resolved file: the path it is saved at, and the rest as
@@ -413,11 +422,13 @@ class Program {
     return TextBetween(headers, "Location: ", "\r\n");
   }
 
-  // One "label: value" line of the text output; `value` is in the output's code page.
-  void Line(std::string_view label, std::string_view value) const {
-    std::string padded(label);
-    padded.resize(std::max<std::size_t>(9, label.size() + 1), ' ');
-    console_.out << padded << value << '\n';
+  // One "label: value" line of the text output, the values lined up after labels of up to eight
+  // columns; `value` is in the output's code page.
+  void Line(MessageId label, std::string_view value) const {
+    const std::string text = wordings_.User({label});
+    const std::size_t columns = Columns(text);
+    console_.out << OutUtf8(text) << std::string(columns < 9 ? 9 - columns : 1, ' ') << value
+                 << '\n';
   }
 
   // The resolved file in the text, aria2 or curl format.
@@ -438,27 +449,26 @@ class Program {
     }
   }
 
-  static std::string SizeText(const ShareFile& file) {
-    if (!file.size) return "unknown";
+  std::string SizeText(const ShareFile& file) const {
+    if (!file.size) return Say({MessageId::kSizeUnknown});
     // As the window counts: units of 1024000 bytes, two decimals, then "M".
     const Text megabytes = NumberToText(RoundNumber(static_cast<double>(*file.size) / 1024000, 2));
-    return megabytes.str() + "M (" + std::to_string(*file.size) + " bytes)";
+    return Say({MessageId::kSize, {megabytes.str(), std::to_string(*file.size)}});
   }
 
   void PrintFile(const Outcome& outcome) {
     const ShareFile& file = outcome.file;
     if (printed_) console_.out << '\n';
     printed_ = true;
-    Line("path:", OutUtf8(WithoutControls(file.path)));
-    Line("name:", OutUtf8(WithoutControls(file.name)));
-    Line("size:", SizeText(file));
-    Line("md5:", OutUtf8(WithoutControls(file.md5)));
-    Line("address:", OutUtf8(SafeAddress(file.address)));
-    if (outcome.savedAs != file.path) Line("saved as:", OutUtf8(outcome.savedAs));
+    Line(MessageId::kLabelPath, OutUtf8(WithoutControls(file.path)));
+    Line(MessageId::kLabelName, OutUtf8(WithoutControls(file.name)));
+    Line(MessageId::kLabelSize, SizeText(file));
+    Line(MessageId::kLabelMd5, OutUtf8(WithoutControls(file.md5)));
+    Line(MessageId::kLabelAddress, OutUtf8(SafeAddress(file.address)));
+    if (outcome.savedAs != file.path) Line(MessageId::kLabelSavedAs, OutUtf8(outcome.savedAs));
     if (options_.follow) {
-      Line("location:", outcome.location.empty()
-                            ? std::string("none: the address does not redirect")
-                            : OutUtf8(outcome.location));
+      Line(MessageId::kLabelLocation,
+           outcome.location.empty() ? Say({MessageId::kNoRedirect}) : OutUtf8(outcome.location));
     }
     console_.out.flush();
   }
@@ -488,18 +498,21 @@ class Program {
         line["headers"][name] = value;
     }
     if (options_.follow) line["location"] = OrNull(outcome.location);
-    if (!outcome.error.empty()) line["error"] = outcome.error;
+    if (!outcome.error.empty()) {
+      line["error"] = outcome.error.english;
+      line["reason"] = outcome.reason;
+    }
     if (outcome.aria2) {
       const Aria2Download& download = outcome.aria2.value();
       Json aria2;
       aria2["gid"] = download.gid;
+      aria2["relinks"] = download.relinks;
       if (options_.wait) {
         aria2["status"] = OrNull(download.last.status);
         aria2["path"] = OrNull(download.last.path);
         aria2["md5_match"] = download.check == Md5Check::kMatches   ? Json(true)
                              : download.check == Md5Check::kDiffers ? Json(false)
                                                                     : Json(nullptr);
-        aria2["relinks"] = download.relinks;
       }
       line["aria2"] = std::move(aria2);
     }
@@ -510,7 +523,8 @@ class Program {
   // each time it outlives the one it has (--relink).
   void HandOver(Outcome& outcome, const ShareText& given, const Text& share) {
     if (!Add(outcome)) return;
-    if (TextFormat()) Line("aria2:", "added as " + outcome.aria2->gid);
+    if (TextFormat())
+      Line(MessageId::kLabelAria2, Say({MessageId::kAddedAs, {outcome.aria2->gid}}));
     if (!options_.wait) {
       console_.out.flush();
       return;
@@ -540,8 +554,9 @@ class Program {
     const Download& download = outcome.download.value();
     const Aria2Added added =
         AddUri(*rpc_, download.address, DownloadOptions(download, aria2Options_));
-    if (!added.error.empty()) {
-      outcome.error = added.error;
+    if (added.error) {
+      outcome.error = Word(*added.error);
+      outcome.reason = "aria2_error";
       return false;
     }
     if (!outcome.aria2) outcome.aria2.emplace();
@@ -557,32 +572,33 @@ class Program {
   bool Relink(Outcome& outcome, const ShareText& given, const Text& share,
               const std::string& label) {
     const auto lasted = std::chrono::steady_clock::now() - outcome.linked;
-    std::optional<ShareFile> again = ResolveAgain(outcome.file.path, given, share, outcome.error);
+    std::optional<ShareFile> again = ResolveAgain(outcome.file.path, given, share, outcome);
     if (!again) return false;
     if (!again->md5.empty() && !outcome.file.md5.empty() && again->md5 != outcome.file.md5) {
       // The bytes aria2 has are of another file: going on from them would mix the two.
-      outcome.error =
-          "the link expired and the share's file has changed since; the partial "
-          "file was kept";
+      outcome.error = Word({MessageId::kRelinkFileChanged});
+      outcome.reason = "link_expired";
       return false;
     }
     outcome.file.address = std::move(again->address);
     PrepareDownload(outcome, given);
     Aria2Download& aria2 = *outcome.aria2;
     ++aria2.relinks;
-    console_.err << kProgram << ": " << label << ": the link expired after " << Spoken(lasted)
-                 << "; resolved again (" << aria2.relinks << " of " << options_.relink << ")"
+    console_.err << kProgram << ": "
+                 << Say({MessageId::kRelinked,
+                         {label, wordings_.User(Spoken(lasted)), std::to_string(aria2.relinks),
+                          std::to_string(options_.relink)}})
                  << std::endl;
     if (!Add(outcome)) return false;
-    if (TextFormat()) Line("aria2:", "added again as " + aria2.gid);
+    if (TextFormat()) Line(MessageId::kLabelAria2, Say({MessageId::kAddedAgainAs, {aria2.gid}}));
     return true;
   }
 
   // The file at `path` resolved again on its own: the share's page (unlocked with the share's
   // code, if it has one), the folders on the file's path, and a link request for the file alone,
-  // a refusal retried as --retry says. None when that failed, `error` then saying why.
+  // a refusal retried as --retry says. None when that failed, the outcome's error then saying why.
   std::optional<ShareFile> ResolveAgain(const std::string& path, const ShareText& given,
-                                        const Text& share, std::string& error) const {
+                                        const Text& share, Outcome& failed) const {
     ResolveOptions options = resolve_;
     options.wanted = [path](std::string_view wanted) { return wanted == path; };
     options.mayHoldWanted = [path](std::string_view folder) {
@@ -594,20 +610,24 @@ class Program {
     };
     ShareResolver resolver(given, std::move(options));
     const ShareOutcome outcome = Resolve(resolver, sink, share);
+    failed.reason = "link_expired";
     if (!outcome.ok() && !found) {
-      error = "the link expired and the file could not be resolved again: " +
-              FailureReason(outcome.failure, outcome.errorNumber, outcome.httpStatus);
+      failed.error = wordings_.Word(
+          MessageId::kRelinkNotResolved,
+          {Word(FailureReason(outcome.failure, outcome.errorNumber, outcome.httpStatus))});
       return std::nullopt;
     }
     if (!found) {
-      error = "the link expired and the share no longer holds the file";
+      failed.error = Word({MessageId::kRelinkGone});
       return std::nullopt;
     }
     if (!found->ok()) {
-      error = "the link expired and the file got no new one: " +
-              FailureReason(found->failure, found->errorNumber, found->httpStatus);
+      failed.error = wordings_.Word(
+          MessageId::kRelinkNoLink,
+          {Word(FailureReason(found->failure, found->errorNumber, found->httpStatus))});
       return std::nullopt;
     }
+    failed.reason.clear();
     return found;
   }
 
@@ -616,46 +636,51 @@ class Program {
     const Download& download = outcome.download.value();
     Aria2Download& aria2 = *outcome.aria2;
     const Aria2Status& last = aria2.last;
-    if (!last.error.empty()) {
-      outcome.error = last.error;
+    if (last.error) {
+      outcome.error = Word(*last.error);
+      outcome.reason = "aria2_error";
     } else if (last.checksumMismatch()) {
       // The service's md5 is known to be wrong for some large files: the file may still be good.
       aria2.check = Md5Check::kDiffers;
       if (TextFormat()) {
-        Line("saved:", OutUtf8(last.path));
-        Line("check:", "md5 differs from the service's; the file was kept");
+        Line(MessageId::kLabelSaved, OutUtf8(last.path));
+        Line(MessageId::kLabelCheck, Say({MessageId::kMd5Differs}));
       }
-      outcome.error = "the downloaded file's md5 differs from the service's; the file was kept";
-      if (!last.path.empty()) outcome.error += ": " + last.path;
+      outcome.error = Word(last.path.empty() ? Message{MessageId::kMd5DiffersError}
+                                             : Message{MessageId::kMd5DiffersErrorAt, {last.path}});
+      outcome.reason = "md5_mismatch";
     } else if (last.status == "error") {
-      outcome.error =
-          "aria2 could not download the file: " +
-          (last.errorMessage.empty() ? std::string("no reason given") : last.errorMessage);
+      outcome.error = Word(last.errorMessage.empty()
+                               ? Message{MessageId::kDownloadFailedNoReason}
+                               : Message{MessageId::kDownloadFailed, {last.errorMessage}});
+      outcome.reason = "download_failed";
     } else if (last.status != "complete") {
-      outcome.error = "the download was removed from aria2";
+      outcome.error = Word({MessageId::kDownloadRemoved});
+      outcome.reason = "download_removed";
     } else {
       aria2.check = download.md5.empty() ? Md5Check::kNotChecked : Md5Check::kMatches;
       if (TextFormat()) {
-        Line("saved:", OutUtf8(last.path));
-        Line("check:", download.md5.empty() ? "not checked: the service gave no md5"
-                                            : "md5 matches (checked by aria2)");
+        Line(MessageId::kLabelSaved, OutUtf8(last.path));
+        Line(MessageId::kLabelCheck,
+             Say({download.md5.empty() ? MessageId::kMd5NotChecked : MessageId::kMd5Matches}));
       }
     }
   }
 
   // Polls aria2 until the download has come to an end, or aria2 cannot tell.
   Aria2Status Follow(const std::string& gid, std::string label) const {
-    Progress progress(console_.err, console_.errorIsTerminal, std::move(label));
+    Progress progress(console_.err, console_.errorIsTerminal, std::move(label), wordings_);
     for (;;) {
       Aria2Status status = TellStatus(*rpc_, gid);
-      if (status.error.empty()) progress.Show(status);
-      if (!status.error.empty() || status.finished()) return status;
+      if (!status.error) progress.Show(status);
+      if (status.error || status.finished()) return status;
       std::this_thread::sleep_for(kPollInterval);
     }
   }
 
   const Options& options_;
   const Console& console_;
+  Wordings wordings_;
   ResolveOptions resolve_;
   std::vector<std::string> select_;  // the --select patterns, UTF-8
   SavePaths savePaths_;              // the paths the run's files are saved under
@@ -667,49 +692,80 @@ class Program {
 
 }  // namespace
 
-std::string FailureReason(ResolveFailure failure, const Text& errorNumber, int httpStatus) {
-  const std::string status =
-      httpStatus == 0 ? std::string() : " (HTTP status " + std::to_string(httpStatus) + ")";
+std::optional<Message> FailureReason(ResolveFailure failure, const Text& errorNumber,
+                                     int httpStatus) {
+  const std::string status = std::to_string(httpStatus);
+  switch (failure) {
+    case ResolveFailure::kNone:
+      return std::nullopt;
+    case ResolveFailure::kNoPage:
+      return httpStatus == 0 ? Message{MessageId::kNoPage}
+                             : Message{MessageId::kNoPageStatus, {status}};
+    case ResolveFailure::kNotFound:
+      return httpStatus == 0 ? Message{MessageId::kNotFound}
+                             : Message{MessageId::kNotFoundStatus, {status}};
+    case ResolveFailure::kNoValues:
+      return Message{MessageId::kNoValues};
+    case ResolveFailure::kNoAnswer:
+      return httpStatus == 0 ? Message{MessageId::kUnreachable}
+                             : Message{MessageId::kNoAnswerStatus, {status}};
+    case ResolveFailure::kEndpointError:
+      return errorNumber.empty() ? Message{MessageId::kRefused}
+                                 : Message{MessageId::kRefusedNumber, {Utf8(errorNumber)}};
+    case ResolveFailure::kCutShort:
+      return Message{MessageId::kCutShort};
+    case ResolveFailure::kNoLink:
+      return Message{MessageId::kNoLink};
+    case ResolveFailure::kNeedsCode:
+      return Message{MessageId::kNeedsCode};
+    case ResolveFailure::kWrongCode:
+      return Message{MessageId::kWrongCode};
+    case ResolveFailure::kCaptcha:
+      return Message{MessageId::kCaptcha};
+    case ResolveFailure::kCodeRefused:
+      return errorNumber.empty() ? Message{MessageId::kCodeNotChecked}
+                                 : Message{MessageId::kCodeRefused, {Utf8(errorNumber)}};
+  }
+  return Message{MessageId::kNotResolved};
+}
+
+std::string_view FailureCode(ResolveFailure failure) {
   switch (failure) {
     case ResolveFailure::kNone:
       return {};
     case ResolveFailure::kNoPage:
-      return "the share page could not be fetched" + status;
+      return "no_page";
     case ResolveFailure::kNotFound:
-      return "the share does not exist" + status;
+      return "not_found";
     case ResolveFailure::kNoValues:
-      return "the share page lacks the values the service needs";
+      return "no_values";
     case ResolveFailure::kNoAnswer:
-      return httpStatus == 0 ? std::string("the service could not be reached")
-                             : "the service did not answer" + status;
+      return "no_answer";
     case ResolveFailure::kEndpointError:
-      return errorNumber.empty() ? "the service refused without an error number"
-                                 : "the service refused: error number " + Utf8(errorNumber);
+      return "refused";
     case ResolveFailure::kCutShort:
-      return "the service's answer was cut short";
+      return "cut_short";
     case ResolveFailure::kNoLink:
-      return "the service gave no download link";
+      return "no_link";
     case ResolveFailure::kNeedsCode:
-      return "the share needs an extraction code";
+      return "needs_code";
     case ResolveFailure::kWrongCode:
-      return "wrong extraction code";
+      return "wrong_code";
     case ResolveFailure::kCaptcha:
-      return "the service wants a captcha after too many tries; wait and try again later";
+      return "captcha";
     case ResolveFailure::kCodeRefused:
-      return errorNumber.empty()
-                 ? "the service did not check the extraction code"
-                 : "the service refused the extraction code: error number " + Utf8(errorNumber);
+      return "code_refused";
   }
-  return "the share could not be resolved";
+  return "unresolved";
 }
 
 namespace {
 
-// The secret that --aria2-secret-file names: the file's first line, without its line end. The
-// error is a usage error's line.
+// The secret that --aria2-secret-file names: the file's first line, without its line end; or why
+// it cannot be had, a usage error.
 struct Secret {
   std::string token{};  // UTF-8
-  std::string error{};
+  std::optional<Message> error{};
 };
 
 Secret ReadSecret(const Options& options, unsigned codePage) {
@@ -722,38 +778,47 @@ Secret ReadSecret(const Options& options, unsigned codePage) {
   std::string head(kMaxSecretLength + 1, '\0');
   file.read(head.data(), static_cast<std::streamsize>(head.size()));
   if (file.bad() || (!file && !file.eof())) {
-    return {.error = "cannot read the secret file '" + path + "'"};
+    return {.error = Message{MessageId::kSecretUnreadable, {path}}};
   }
   head.resize(static_cast<std::size_t>(file.gcount()));
   const std::size_t end = head.find('\n');
   if (end == std::string::npos && head.size() > kMaxSecretLength) {
-    return {.error = "the first line of the secret file '" + path + "' is over " +
-                     std::to_string(kMaxSecretLength) + " bytes"};
+    return {.error = Message{MessageId::kSecretTooLong, {path, std::to_string(kMaxSecretLength)}}};
   }
   std::string token = head.substr(0, end);
   if (token.ends_with('\r')) token.pop_back();
-  if (token.empty()) {
-    return {.error = "the secret file '" + path + "' holds no secret on its first line"};
-  }
+  if (token.empty()) return {.error = Message{MessageId::kSecretEmpty, {path}}};
   return {.token = std::move(token)};
+}
+
+// The code page of a line read from standard input: UTF-8 when the line is valid UTF-8, as
+// PowerShell 7 pipes text whatever the console's code page, else the console's input code page.
+unsigned LineCodePage(std::string_view line, unsigned consoleCodePage) {
+  return IsUtf8(line) ? kCodePageUtf8 : consoleCodePage;
 }
 
 }  // namespace
 
 int RunCli(std::span<const std::string> args, const Console& console, const Text& apiHost) {
-  const auto usageError = [&console](std::string_view utf8) {
-    console.err << kProgram << ": " << Utf8ToCodePage(utf8, console.outputCodePage)
-                << " (see --help)" << std::endl;
+  const Wordings wordings(console.translate);
+  const auto say = [&console](std::string_view utf8) {
+    return Utf8ToCodePage(utf8, console.outputCodePage);
+  };
+  const auto usageError = [&](const Message& error) {
+    console.err << kProgram << ": "
+                << say(wordings.Word(MessageId::kUsageError, {wordings.Word(error)}).user)
+                << std::endl;
     return kExitUsage;
   };
   const ParsedOptions parsed = ParseOptions(args);
-  if (!parsed.error.empty()) {
-    return usageError(CodePageToUtf8(parsed.error, console.argumentCodePage));
+  if (parsed.error) {
+    Message error = *parsed.error;
+    for (std::string& arg : error.args) arg = CodePageToUtf8(arg, console.argumentCodePage);
+    return usageError(error);
   }
   const Options& options = parsed.options;
   if (options.help) {
-    // The help is UTF-8 (it names 提取码); written in the output's code page like every text.
-    console.out << Utf8ToCodePage(kHelp, console.outputCodePage) << std::flush;
+    console.out << say(wordings.User({MessageId::kHelp})) << std::flush;
     return kExitOk;
   }
   if (options.version) {
@@ -761,7 +826,7 @@ int RunCli(std::span<const std::string> args, const Console& console, const Text
     return kExitOk;
   }
   Secret secret = ReadSecret(options, console.argumentCodePage);
-  if (!secret.error.empty()) return usageError(secret.error);
+  if (secret.error) return usageError(*secret.error);
 
   Program program(options, console, apiHost, std::move(secret.token));
   bool allWorked = true;
@@ -775,7 +840,7 @@ int RunCli(std::span<const std::string> args, const Console& console, const Text
     while (std::getline(console.in, line)) {
       const std::string_view share = Trim(line);
       if (share.empty()) continue;
-      if (!program.Process(share, console.inputCodePage)) allWorked = false;
+      if (!program.Process(share, LineCodePage(share, console.inputCodePage))) allWorked = false;
     }
   }
   return allWorked ? kExitOk : kExitFailed;

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "cli/messages.h"
 #include "resolver/resolve.h"
 #include "textkit/text.h"
 
@@ -22,6 +25,8 @@ struct Console {
   unsigned inputCodePage = 65001;     // of the lines read from `in`
   unsigned outputCodePage = 65001;    // of the texts written to `out` and `err`; --json is UTF-8
   bool errorIsTerminal = false;       // progress as one redrawn bar rather than a line per step
+  // The messages for people in the user's language; empty: in English.
+  Translate translate{};
 };
 
 inline constexpr int kExitOk = 0;      // every file resolved (and every download completed)
@@ -33,8 +38,13 @@ inline constexpr int kExitUsage = 2;   // the arguments are not a valid command 
 int RunCli(std::span<const std::string> args, const Console& console,
            const Text& apiHost = kApiHost);
 
-// Why a share or a file has no download address, in English (`errorNumber` the service's, when
-// it gave one; `httpStatus` the status of the answer that failed, 0 for none); empty for kNone.
-std::string FailureReason(ResolveFailure failure, const Text& errorNumber, int httpStatus);
+// Why a share or a file has no download address (`errorNumber` the service's, when it gave one;
+// `httpStatus` the status of the answer that failed, 0 for none); nullopt for kNone.
+std::optional<Message> FailureReason(ResolveFailure failure, const Text& errorNumber,
+                                     int httpStatus);
+
+// The failure's code for scripts, the same in every language, such as "needs_code"; empty for
+// kNone.
+std::string_view FailureCode(ResolveFailure failure);
 
 }  // namespace quorvel::cli

@@ -48,8 +48,8 @@ bool IsAria2OptionName(std::string_view name) {
 ParsedOptions ParseOptions(std::span<const std::string> args) {
   ParsedOptions parsed;
   Options& options = parsed.options;
-  const auto fail = [&parsed](std::string error) {
-    parsed.error = std::move(error);
+  const auto fail = [&parsed](MessageId id, std::vector<std::string> args = {}) {
+    parsed.error = Message{id, std::move(args)};
     return parsed;
   };
 
@@ -75,14 +75,14 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
                  : name == "--list"               ? &options.list
                                                   : nullptr;
     if (flag != nullptr || name == "--json") {
-      if (inlineValue) return fail("option '" + name + "' takes no value");
+      if (inlineValue) return fail(MessageId::kOptionTakesNoValue, {name});
       if (flag != nullptr) *flag = true;
       if (name == "--json") options.format = Format::kJson;
       continue;
     }
 
     if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued)) {
-      return fail("unknown option '" + name + "'");
+      return fail(MessageId::kUnknownOption, {name});
     }
     std::string value;
     if (inlineValue) {
@@ -90,11 +90,11 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     }
-    if (value.empty()) return fail("option '" + name + "' needs a value");
+    if (value.empty()) return fail(MessageId::kOptionNeedsValue, {name});
 
     if (name == "--format") {
       const std::optional<Format> format = FormatNamed(value);
-      if (!format) return fail("option '--format' needs text, json, aria2 or curl");
+      if (!format) return fail(MessageId::kFormatNeedsName);
       options.format = *format;
     } else if (name == "--aria2") {
       options.aria2 = std::move(value);
@@ -105,17 +105,17 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
     } else if (name == "--aria2-option") {
       const std::size_t at = value.find('=');
       if (at == std::string::npos || !IsAria2OptionName(std::string_view(value).substr(0, at))) {
-        return fail("option '--aria2-option' needs KEY=VALUE, such as split=16");
+        return fail(MessageId::kAria2OptionNeedsPair);
       }
       options.aria2Options.emplace_back(value.substr(0, at), value.substr(at + 1));
     } else if (name == "--code") {
       if (!IsExtractionCode(Text(value))) {
-        return fail("option '--code' needs four letters or digits");
+        return fail(MessageId::kCodeNeedsFour);
       }
       options.code = std::move(value);
     } else if (name == "--names") {
       const std::optional<NameRules> rules = ParseNameRules(value);
-      if (!rules) return fail("option '--names' needs windows or posix");
+      if (!rules) return fail(MessageId::kNamesNeedsRules);
       options.names = *rules;
     } else if (name == "--select") {
       options.select.push_back(std::move(value));
@@ -127,7 +127,7 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
                                                : kMaxRelinks;
       const std::optional<int> number = WholeNumber(value, max);
       if (!number) {
-        return fail("option '" + name + "' needs a whole number from 0 to " + std::to_string(max));
+        return fail(MessageId::kOptionNeedsNumber, {name, std::to_string(max)});
       }
       (name == "--retry"        ? options.retry
        : name == "--retry-wait" ? options.retryWait
@@ -140,27 +140,25 @@ ParsedOptions ParseOptions(std::span<const std::string> args) {
 
   if (options.list && (options.aria2 || options.follow || options.format == Format::kAria2 ||
                        options.format == Format::kCurl)) {
-    return fail(
-        "option '--list' works with the text and json formats only, without --aria2 "
-        "and --follow");
+    return fail(MessageId::kListFormats);
   }
-  if (options.relinkGiven && !options.wait) return fail("option '--relink' needs --wait");
+  if (options.relinkGiven && !options.wait) return fail(MessageId::kRelinkNeedsWait);
   if (!options.aria2Secret.empty() && !options.aria2SecretFile.empty()) {
-    return fail("give '--aria2-secret' or '--aria2-secret-file', not both");
+    return fail(MessageId::kSecretTwice);
   }
   if (options.aria2) {
     if (options.format == Format::kAria2 || options.format == Format::kCurl) {
-      return fail("option '--aria2' works with the text and json formats only");
+      return fail(MessageId::kAria2Formats);
     }
   } else {
-    if (!options.aria2Secret.empty()) return fail("option '--aria2-secret' needs --aria2");
+    if (!options.aria2Secret.empty()) return fail(MessageId::kOptionNeedsAria2, {"--aria2-secret"});
     if (!options.aria2SecretFile.empty()) {
-      return fail("option '--aria2-secret-file' needs --aria2");
+      return fail(MessageId::kOptionNeedsAria2, {"--aria2-secret-file"});
     }
-    if (!options.dir.empty()) return fail("option '--dir' needs --aria2");
-    if (options.wait) return fail("option '--wait' needs --aria2");
+    if (!options.dir.empty()) return fail(MessageId::kOptionNeedsAria2, {"--dir"});
+    if (options.wait) return fail(MessageId::kOptionNeedsAria2, {"--wait"});
     if (!options.aria2Options.empty() && options.format != Format::kAria2) {
-      return fail("option '--aria2-option' needs --aria2 or --format aria2");
+      return fail(MessageId::kAria2OptionNeedsAria2);
     }
   }
   return parsed;

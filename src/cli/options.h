@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/file_names.h"
+#include "cli/messages.h"
 
 namespace quorvel::cli {
 
@@ -47,10 +48,11 @@ inline constexpr int kMaxRetries = 20;
 inline constexpr int kMaxRetryWait = 86400;  // one day
 inline constexpr int kMaxRelinks = 100;
 
-// The options, or the one-line reason why the arguments are not a valid command line.
+// The options, or why the arguments are not a valid command line (its arguments in the command
+// line's code page).
 struct ParsedOptions {
   Options options;
-  std::string error{};  // empty when the arguments were valid
+  std::optional<Message> error{};  // nullopt when the arguments were valid
 };
 
 // Reads the arguments that follow the program's name. An option's value is either the next

@@ -1,5 +1,7 @@
 # Runs quorvel-cli as a user would, with no network: --version, a usage error and an empty standard
-# input; then checks the libraries it loads: no Qt on Linux, and on Windows Windows' own DLLs
+# input; its messages in Chinese under a Chinese locale (Linux) or UI language (Windows, under
+# Wine), in English under others, and its JSON the same bytes in both; then checks the libraries it
+# loads: no Qt on Linux, and on Windows Windows' own DLLs
 # only, none of the window's (GDI, common controls, shell) and not WinInet, which it binds by
 # name.
 #   cmake -DPROGRAM=<file> -DEMULATOR=<a|b|c or empty> -DOBJDUMP=<objdump> -DWINDOWS=<bool>
@@ -8,16 +10,36 @@ cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 set(failures "")
 
-# run(<expected status> <expected stdout regex> <expected stderr regex> args...)
+# The locale the program is run in: LANG on Linux, and under Wine the UI language's
+# (QUORVEL_WINE_UI_LANGUAGE, read by scripts/wine/wine-env.sh).
+set(language C)
+get_filename_component(work ${PROGRAM} DIRECTORY)
+set(work ${work}/program_test)
+file(MAKE_DIRECTORY ${work})
+
+# run(<expected status> <expected stdout regex> <expected stderr regex> args...): the program's
+# two streams in UTF-8, and its standard output as it wrote it in `raw_out`. Windows writes
+# without a console in its ANSI code page, 936 in the Wine session.
 function(run status out_regex err_regex)
-  execute_process(COMMAND ${emulator} ${PROGRAM} ${ARGN}
-                  INPUT_FILE /dev/null
-                  RESULT_VARIABLE got_status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  string(REPLACE "\r\n" "\n" out "${out}")
-  string(REPLACE "\r\n" "\n" err "${err}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LC_ALL --unset=LC_MESSAGES
+                          --unset=LANGUAGE LANG=${language} QUORVEL_WINE_UI_LANGUAGE=${language}
+                          ${emulator} ${PROGRAM} ${ARGN}
+                  INPUT_FILE /dev/null OUTPUT_FILE ${work}/out ERROR_FILE ${work}/err
+                  RESULT_VARIABLE got_status)
+  file(READ ${work}/out raw_out)
+  set(raw_out "${raw_out}" PARENT_SCOPE)
+  foreach(stream out err)
+    if(WINDOWS)
+      execute_process(COMMAND iconv -f CP936 -t UTF-8 INPUT_FILE ${work}/${stream}
+                      OUTPUT_VARIABLE ${stream})
+    else()
+      file(READ ${work}/${stream} ${stream})
+    endif()
+    string(REPLACE "\r\n" "\n" ${stream} "${${stream}}")
+  endforeach()
   if(NOT got_status STREQUAL status OR NOT out MATCHES "${out_regex}"
      OR NOT err MATCHES "${err_regex}")
-    set(failures "${failures}quorvel-cli ${ARGN}: status ${got_status}, standard output [${out}], error output [${err}]\n"
+    set(failures "${failures}quorvel-cli ${ARGN} (${language}): status ${got_status}, standard output [${out}], error output [${err}]\n"
         PARENT_SCOPE)
   endif()
 endfunction()
@@ -25,6 +47,32 @@ endfunction()
 run(0 "^quorvel-cli [0-9]+\\.[0-9]+\\.[0-9]+\n$" "^$" --version)
 run(2 "^$" "^quorvel-cli: unknown option '--frob' \\(see --help\\)\n$" --frob)
 run(0 "^$" "^$")  # no shares on standard input: nothing to do
+
+# Nothing listens on port 1 of the loopback: the share page cannot be fetched.
+set(unreachable http://127.0.0.1:1/s/1AbCdEf)
+set(json_line "^{\"share\":\"${unreachable}\",\"ok\":false,[^\n]*\"error\":\"the share page could not be fetched\",\"reason\":\"no_page\"}\n$")
+set(languages "C" "en_US.UTF-8" "zh_CN.UTF-8")
+if(WINDOWS)
+  set(languages "en_US.UTF-8" "zh_CN.UTF-8")  # Wine needs the locale's character set
+endif()
+foreach(language IN LISTS languages)
+  if(language MATCHES "^zh")
+    run(0 "^用法：quorvel-cli \\[选项\\]" "^$" --help)
+    run(2 "^$" "^quorvel-cli: 未知选项“--frob”（见 --help）\n$" --frob)
+    run(1 "^$" "^quorvel-cli: ${unreachable}: 无法获取分享页面\n$" ${unreachable})
+  else()
+    run(0 "^Usage: quorvel-cli \\[options\\]" "^$" --help)
+    run(2 "^$" "^quorvel-cli: unknown option '--frob' \\(see --help\\)\n$" --frob)
+    run(1 "^$" "^quorvel-cli: ${unreachable}: the share page could not be fetched\n$"
+        ${unreachable})
+  endif()
+  # What is for programs is the same bytes in every language.
+  run(1 "${json_line}" "^$" --json ${unreachable})
+  if(DEFINED json_before AND NOT raw_out STREQUAL json_before)
+    string(APPEND failures "--json differs under ${language}: [${raw_out}], not [${json_before}]\n")
+  endif()
+  set(json_before "${raw_out}")
+endforeach()
 
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -19,6 +19,7 @@
 namespace quorvel::cli {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing_support::FakeShareService;
@@ -55,7 +56,8 @@ class CliTest : public ::testing::Test {
                           .err = err_,
                           .argumentCodePage = argumentCodePage_,
                           .inputCodePage = inputCodePage_,
-                          .outputCodePage = outputCodePage_};
+                          .outputCodePage = outputCodePage_,
+                          .translate = translate_};
     return RunCli(args, console, Text(apiHost));
   }
 
@@ -73,6 +75,7 @@ class CliTest : public ::testing::Test {
   unsigned argumentCodePage_ = 65001;
   unsigned inputCodePage_ = 65001;
   unsigned outputCodePage_ = 65001;
+  Translate translate_{};
   std::istringstream in_;
   std::ostringstream out_;
   std::ostringstream err_;
@@ -112,7 +115,8 @@ TEST_F(CliTest, JsonIsOneUtf8ObjectPerShareWhateverTheOutputCodePage) {
                 R"({"share":")" + service_.PlainPageUrl() +
                 R"(","ok":false,"address":null,"path":null,"name":null,"size":null,"md5":null,)"
                 R"("headers":null,)"
-                R"("error":"the share page lacks the values the service needs"})"));
+                R"("error":"the share page lacks the values the service needs",)"
+                R"("reason":"no_values"})"));
   EXPECT_EQ(err_.str(), "");
 }
 
@@ -244,6 +248,68 @@ TEST_F(CliTest, ReadsArgumentsAndInputInTheirCodePages) {
   EXPECT_EQ(Run({"--json"}, share + "\xB2\xE2\xCA\xD4\n"), kExitFailed);
   ASSERT_EQ(JsonLines().size(), 1u);
   EXPECT_EQ(JsonLines()[0]["share"], share + "测试");
+}
+
+// A line of standard input is UTF-8 when it reads as UTF-8 (as PowerShell 7 pipes it, whatever the
+// console's code page), else in the console's code page: the text the "copy link" button makes,
+// with its 提取码, resolves in both.
+TEST_F(CliTest, ReadsEachInputLineAsUtf8WhenItIsElseInTheConsoleCodePage) {
+  service_.SetAnswer(kAnswer);
+  inputCodePage_ = 936;
+  const std::string locked = service_.LockedShareUrl();
+  const std::string utf8 = "链接: " + locked + " 提取码: x7k2 复制这段内容\n";
+  const std::string gbk =
+      "\xC1\xB4\xBD\xD3: " + locked + " \xCC\xE1\xC8\xA1\xC2\xEB: x7k2 \xB8\xB4\xD6\xC6\n";
+  EXPECT_EQ(Run({}, utf8 + gbk), kExitOk) << err_.str();
+  EXPECT_EQ(out_.str(),
+            std::string(kBlockUtf8) + "\n" + kBlockUtf8 + "saved as: 测试文件 (2).txt\n");
+  EXPECT_EQ(service_.ApiTargets(), std::vector<std::string>(2, service_.ExpectedLockedApiTarget()));
+}
+
+// In another language the messages for people change, and nothing that is for programs does: the
+// JSON (its "error" stays English) and the exports are the same bytes.
+TEST_F(CliTest, SpeaksThroughItsTranslationsAndKeepsJsonAndExportsAsTheyAre) {
+  service_.SetAnswer(kAnswer);
+  const std::string share = service_.ShareUrl();
+  const std::string plain = service_.PlainPageUrl();
+  const auto outputs = [&](const std::vector<std::string>& args) {
+    out_.str("");
+    err_.str("");
+    Run(args);
+    return out_.str() + "\n--\n" + err_.str();
+  };
+  const std::vector<std::vector<std::string>> forPrograms = {
+      {"--json", share, plain}, {"--format", "aria2", share, plain}, {"--format", "curl", share}};
+  std::vector<std::string> english;
+  for (const auto& args : forPrograms) english.push_back(outputs(args));
+
+  translate_ = [](unsigned, const char* text) {
+    const std::string english = text;
+    if (english == "path:") return std::string("路径：");
+    if (english == "size:") return std::string("大小：");
+    if (english == "{0}M ({1} bytes)") return std::string("{0}M（{1} 字节）");
+    if (english == "unknown option '{0}'") return std::string("未知选项“{0}”");
+    if (english == "{0} (see --help)") return std::string("{0}（见 --help）");
+    if (english == "the share page lacks the values the service needs") {
+      return std::string("分享页面缺少服务所需的值");
+    }
+    return english;
+  };
+  for (std::size_t i = 0; i < forPrograms.size(); ++i) {
+    const std::string translated = outputs(forPrograms[i]);
+    EXPECT_EQ(translated.substr(0, translated.find("\n--\n")),
+              english[i].substr(0, english[i].find("\n--\n")))
+        << forPrograms[i][0];
+  }
+  // The labels are lined up by the columns they take: two for each Chinese character.
+  EXPECT_THAT(
+      outputs({share, plain}),
+      AllOf(HasSubstr("路径：   测试文件.txt\n"), HasSubstr("大小：   51.2M（52428800 字节）\n"),
+            HasSubstr("name:    测试文件.txt\n"),
+            HasSubstr("quorvel-cli: " + plain + ": 分享页面缺少服务所需的值\n")));
+  err_.str("");
+  EXPECT_EQ(Run({"--frob"}), kExitUsage);
+  EXPECT_EQ(err_.str(), "quorvel-cli: 未知选项“--frob”（见 --help）\n");
 }
 
 TEST_F(CliTest, AnyFailedShareMakesTheStatusOneAndTheOthersStillResolve) {
@@ -409,6 +475,7 @@ struct Failure {
   const char* answer;
   enum Where { kShare, kPlainPage, kNoPageServer, kNoEndpoint } where;
   const char* reason;
+  const char* code;  // the JSON's "reason"
 };
 
 class CliFailureTest : public CliTest, public ::testing::WithParamInterface<Failure> {};
@@ -432,22 +499,24 @@ TEST_P(CliFailureTest, SaysWhyOnTheErrorStreamAndInJson) {
   ASSERT_EQ(JsonLines().size(), 1u);
   EXPECT_EQ(JsonLines()[0]["ok"], false);
   EXPECT_EQ(JsonLines()[0]["error"], GetParam().reason);
+  EXPECT_EQ(JsonLines()[0]["reason"], GetParam().code);
   EXPECT_EQ(JsonLines()[0]["address"], nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, CliFailureTest,
-    ::testing::Values(
-        Failure{"NoPage", kAnswer, Failure::kNoPageServer, "the share page could not be fetched"},
-        Failure{"NoValues", kAnswer, Failure::kPlainPage,
-                "the share page lacks the values the service needs"},
-        Failure{"NoAnswer", kAnswer, Failure::kNoEndpoint, "the service could not be reached"},
-        Failure{"EndpointError", R"({"errno":-20,"request_id":1})", Failure::kShare,
-                "the service refused: error number -20"},
-        Failure{"NoErrorNumber", R"({"request_id":1})", Failure::kShare,
-                "the service refused without an error number"},
-        Failure{"NoLink", R"({"errno":0,"request_id":1,"list":[]})", Failure::kShare,
-                "the service gave no download link"}),
+    ::testing::Values(Failure{"NoPage", kAnswer, Failure::kNoPageServer,
+                              "the share page could not be fetched", "no_page"},
+                      Failure{"NoValues", kAnswer, Failure::kPlainPage,
+                              "the share page lacks the values the service needs", "no_values"},
+                      Failure{"NoAnswer", kAnswer, Failure::kNoEndpoint,
+                              "the service could not be reached", "no_answer"},
+                      Failure{"EndpointError", R"({"errno":-20,"request_id":1})", Failure::kShare,
+                              "the service refused: error number -20", "refused"},
+                      Failure{"NoErrorNumber", R"({"request_id":1})", Failure::kShare,
+                              "the service refused without an error number", "refused"},
+                      Failure{"NoLink", R"({"errno":0,"request_id":1,"list":[]})", Failure::kShare,
+                              "the service gave no download link", "no_link"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct UsageError {
@@ -555,7 +624,7 @@ TEST(ParseOptions, TakesValuesEitherWayAndEndsOptionsAtDoubleDash) {
       "s1",      "--wait",           "--relink=0",         "--",    "--json",
       "-"};
   const ParsedOptions parsed = ParseOptions(args);
-  ASSERT_EQ(parsed.error, "");
+  ASSERT_FALSE(parsed.error);
   EXPECT_EQ(parsed.options.aria2, "http://a/jsonrpc");
   EXPECT_EQ(parsed.options.aria2Secret, "t=1");  // only the first "=" separates
   EXPECT_EQ(parsed.options.dir, "-d");           // a value may look like an option
@@ -580,7 +649,7 @@ TEST(ParseOptions, AddsEachAria2OptionAndLetsTheLastFormatCount) {
                                          "--follow",
                                          "--user-agent=A/1 (x)"};
   const ParsedOptions parsed = ParseOptions(args);
-  ASSERT_EQ(parsed.error, "");
+  ASSERT_FALSE(parsed.error);
   EXPECT_EQ(parsed.options.format, Format::kJson);
   EXPECT_EQ(parsed.options.aria2Options, (std::vector<std::pair<std::string, std::string>>{
                                              {"split", "16"}, {"header", "X-A: b=c"}}));
