@@ -582,9 +582,11 @@ std::string FailureReason(ResolveFailure failure, const Text& errorNumber, int h
     case ResolveFailure::kCaptcha:
       return "the service wants a captcha after too many tries; wait and try again later";
     case ResolveFailure::kCodeRefused:
-      return errorNumber.empty() ? "the service did not check the extraction code"
-                                 : "the service refused the extraction code: error number " +
-                                       Utf8(errorNumber);
+      return errorNumber.empty()
+                 ? "the service did not check the extraction code"
+                 : "the service refused the extraction code: error number " + Utf8(errorNumber);
+    case ResolveFailure::kStopped:
+      return "stopped";
   }
   return "the share could not be resolved";
 }

@@ -1,14 +1,16 @@
 #include "support/fake_share_service.h"
 
-#include "support/md5.h"
-
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <cctype>
 #include <string_view>
+#include <thread>
 #include <utility>
+
+#include "support/md5.h"
 
 namespace quorvel::testing_support {
 namespace {
@@ -390,9 +392,9 @@ struct FakeShareService::Node {
 struct FakeShareService::TableShare {
   FakeShare spec;
   std::string shareId;
-  std::vector<Node> nodes;         // nodes[0]: the top level
-  int generation = 0;              // of the page's sign
-  int signUses = 0;                // link requests the current sign has served
+  std::vector<Node> nodes;  // nodes[0]: the top level
+  int generation = 0;       // of the page's sign
+  int signUses = 0;         // link requests the current sign has served
   int linkRequests = 0;
   int listingRequests = 0;
   int pageRequests = 0;
@@ -401,8 +403,8 @@ struct FakeShareService::TableShare {
 
   std::string Sign() const { return "tbl" + shareId + "g" + std::to_string(generation); }
   nlohmann::json Entry(const Node& node) const {
-    return {{"fs_id", std::stoull(node.fsId)}, {"server_filename", node.name},
-            {"isdir", node.folder ? 1 : 0},    {"size", node.folder ? 0 : node.bytes.size()},
+    return {{"fs_id", std::stoull(node.fsId)},    {"server_filename", node.name},
+            {"isdir", node.folder ? 1 : 0},       {"size", node.folder ? 0 : node.bytes.size()},
             {"md5", node.folder ? "" : node.md5}, {"path", node.ownerPath}};
   }
 };
@@ -422,16 +424,19 @@ std::string FakeShareService::AddShare(FakeShare spec) {
     for (;;) {
       const std::size_t slash = path.find('/', start);
       const bool last = slash == std::string::npos || slash + 1 == path.size();
-      const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      const std::string name =
+          path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
       const bool isFolder = !last || folder;
       std::size_t found = 0;
       for (const std::size_t child : share->nodes[parent].children) {
-        if (share->nodes[child].name == name && share->nodes[child].folder == isFolder) found = child;
+        if (share->nodes[child].name == name && share->nodes[child].folder == isFolder)
+          found = child;
       }
       if (found == 0) {
         Node node{.name = name,
-                  .path = share->nodes[parent].path.empty() ? name
-                                                            : share->nodes[parent].path + "/" + name,
+                  .path = share->nodes[parent].path.empty()
+                              ? name
+                              : share->nodes[parent].path + "/" + name,
                   .folder = isFolder};
         node.ownerPath = "/shared/" + node.path;
         node.fsId = std::to_string(++nextId);
@@ -456,6 +461,19 @@ std::string FakeShareService::AddShare(FakeShare spec) {
   const std::string url = server_.Url("/s/1" + share->spec.id);
   tableShares_.push_back(std::move(share));
   return url;
+}
+
+std::string FakeShareService::FileLink(const std::string& id, const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& share : tableShares_) {
+    if (share->spec.id != id) continue;
+    for (const Node& node : share->nodes) {
+      if (!node.folder && node.path == path) {
+        return server_.Url("/dl/" + node.fsId) + "?fid=" + node.fsId;
+      }
+    }
+  }
+  return {};
 }
 
 std::vector<std::string> FakeShareService::TargetsStartingWith(const std::string& prefix) const {
@@ -487,8 +505,8 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
     TableShare& share = *owned;
     const std::string shareUrl = server_.Url("/s/1" + share.spec.id);
     const bool unlocked =
-        share.spec.code.empty() || sent.find(std::string(kUnlockCookieName) + "=" + share.key) !=
-                                       std::string::npos;
+        share.spec.code.empty() ||
+        sent.find(std::string(kUnlockCookieName) + "=" + share.key) != std::string::npos;
     if (path == "/s/1" + share.spec.id) {
       if (++share.pageRequests <= share.spec.pageFailures) {
         return HttpResponse{.status = share.spec.pageStatus,
@@ -524,9 +542,8 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
       }
       std::string cookie = std::string(kUnlockCookieName) + "=" + share.key + "; path=/";
       if (share.spec.httpOnlyKey) cookie += "; HttpOnly";
-      return HttpResponse{
-          .headers = {{"Content-Type", "application/json"}, {"Set-Cookie", cookie}},
-          .body = R"({"errno":0,"err_msg":"","randsk":")" + share.key + R"("})"};
+      return HttpResponse{.headers = {{"Content-Type", "application/json"}, {"Set-Cookie", cookie}},
+                          .body = R"({"errno":0,"err_msg":"","randsk":")" + share.key + R"("})"};
     }
     const bool ours = QueryValue(request.target, "shorturl") == share.spec.id ||
                       QueryValue(request.target, "shareid") == share.shareId ||
@@ -545,6 +562,9 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
 
 HttpResponse FakeShareService::TableList(TableShare& share, const HttpRequest& request) {
   const HeaderFields json = {{"Content-Type", "application/json"}};
+  if (share.spec.listingDelayMs > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(share.spec.listingDelayMs));
+  }
   const int number = ++share.listingRequests;
   const auto& refusals = share.spec.refuseListings;
   if (std::find(refusals.begin(), refusals.end(), number) != refusals.end()) {
@@ -552,14 +572,13 @@ HttpResponse FakeShareService::TableList(TableShare& share, const HttpRequest& r
   }
   const std::string& t = request.target;
   const bool root = QueryValue(t, "root") == "1";
-  const bool wellFormed =
-      QueryValue(t, "order") == "name" && QueryValue(t, "desc") == "0" &&
-      QueryValue(t, "showempty") == "0" && QueryValue(t, "web") == "1" &&
-      QueryValue(t, "num") == "100" && QueryValue(t, "channel") == "chunlei" &&
-      QueryValue(t, "clienttype") == "0" && QueryValue(t, "app_id") == "250528" &&
-      QueryValue(t, "bdstoken") == "" &&
-      (root ? !QueryValue(t, "dir") && !QueryValue(t, "uk")
-            : QueryValue(t, "uk") == kTableUk && !QueryValue(t, "shorturl"));
+  const bool wellFormed = QueryValue(t, "order") == "name" && QueryValue(t, "desc") == "0" &&
+                          QueryValue(t, "showempty") == "0" && QueryValue(t, "web") == "1" &&
+                          QueryValue(t, "num") == "100" && QueryValue(t, "channel") == "chunlei" &&
+                          QueryValue(t, "clienttype") == "0" &&
+                          QueryValue(t, "app_id") == "250528" && QueryValue(t, "bdstoken") == "" &&
+                          (root ? !QueryValue(t, "dir") && !QueryValue(t, "uk")
+                                : QueryValue(t, "uk") == kTableUk && !QueryValue(t, "shorturl"));
   const std::optional<std::string> page = QueryValue(t, "page");
   if (!wellFormed || !page || page->empty() ||
       page->find_first_not_of("0123456789") != std::string::npos) {

@@ -25,18 +25,19 @@ struct FakeShare {
   // Files and folders in the order the service lists them: "a/b.txt" and its bytes; a path that
   // ends in "/" is a folder (one that holds nothing needs no other row).
   std::vector<std::pair<std::string, std::string>> tree;
-  std::string code{};        // the extraction code; empty: none
-  bool httpOnlyKey = false;  // the cookie that carries the key is HttpOnly
-  int batchLimit = 100;      // the most ids one link request may carry
-  int signLasts = 0;         // link requests one page's sign serves; 0: for ever
-  bool reversed = false;     // links listed in the reverse of the order asked for
-  std::vector<int> refuseLinks{};     // link requests (1 for the first) answered -20
-  std::vector<int> refuseListings{};  // listing requests answered -20
+  std::string code{};                      // the extraction code; empty: none
+  bool httpOnlyKey = false;                // the cookie that carries the key is HttpOnly
+  int batchLimit = 100;                    // the most ids one link request may carry
+  int signLasts = 0;                       // link requests one page's sign serves; 0: for ever
+  bool reversed = false;                   // links listed in the reverse of the order asked for
+  std::vector<int> refuseLinks{};          // link requests (1 for the first) answered -20
+  std::vector<int> refuseListings{};       // listing requests answered -20
   std::vector<std::string> missingOnce{};  // paths left out of the first answer asking for them
-  int pageStatus = 200;   // the share page's status for its first `pageFailures` requests
+  int pageStatus = 200;  // the share page's status for its first `pageFailures` requests
   int pageFailures = 0;
   std::vector<int> cutLinks{};   // link requests whose answer stops half-way (a reset)
   std::vector<int> busyLinks{};  // link requests answered "503 Service Unavailable"
+  int listingDelayMs = 0;        // each listing answer held back this long, as a slow service
 };
 
 }  // namespace quorvel::testing_support
