@@ -549,9 +549,11 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
                       QueryValue(request.target, "shareid") == share.shareId ||
                       QueryValue(request.target, "primaryid") == share.shareId;
     if (!ours) continue;
-    // Every request about the share names it as Referer and carries the session's cookie.
-    if (request.Header("Referer") != shareUrl || sent.find(sessionCookie) == std::string::npos ||
-        !unlocked) {
+    // Every request about the share names it as Referer (as a browser that opened it does: with
+    // the query it was opened with, "?pwd=CODE" say) and carries the session's cookie.
+    const std::string referer = request.Header("Referer").value_or("");
+    const bool namesTheShare = referer == shareUrl || referer.starts_with(shareUrl + "?");
+    if (!namesTheShare || sent.find(sessionCookie) == std::string::npos || !unlocked) {
       return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
     }
     if (path == "/share/list") return TableList(share, request);
