@@ -5,6 +5,8 @@
 #                                host), in a Wine virtual desktop so that Wine draws the window frame
 #   docs/window-windows-150.png  the same at 150 % display scale: in the build tree's scaled Wine
 #                                session, its display at 144 DPI
+#   docs/window-folder.png       a folder share's addresses in the Linux window, which its window
+#                                test draws against the tests' share service
 # Builds what is missing. Needs Xvfb, ImageMagick, xwininfo and a CJK font (install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +14,10 @@ root=$(pwd)
 mkdir -p docs
 
 cmake --preset linux >/dev/null && cmake --build --preset linux --target quorvel >/dev/null
+cmake --build --preset linux --target app_window_linux_test >/dev/null
+QT_QPA_PLATFORM=offscreen QUORVEL_SCREENSHOT="$root/docs/window-folder.png" \
+  build/linux/tests/app/app_window_linux_test --gtest_filter='*DrawsAFolderSharesAddresses' >/dev/null
+echo "docs/window-folder.png"
 cmake --preset windows-x64 >/dev/null && cmake --build --preset windows-x64 --target quorvel >/dev/null
 
 work=$(mktemp -d)

@@ -16,4 +16,6 @@ Text GetBoxText(Box box) { return platform::GetControlText(ControlOf(box)); }
 
 void SetBoxText(Box box, const Text& text) { platform::SetControlText(ControlOf(box), text); }
 
+int GetBoxCaret(Box box) { return platform::GetEditSelection(ControlOf(box)).start; }
+
 }  // namespace quorvel

@@ -18,10 +18,17 @@ void CopyResult();
 // Whether `text` begins with "http:" or "https:" (ASCII case ignored).
 bool IsWebAddress(const Text& text);
 
-// Click handler of the browser button: the result box's text is handed to the shell to open when
-// it is a web address (IsWebAddress). Anything else, the empty text included, is not handed
-// over: the box holds text that came from a server, and the shell would also start programs and
-// open local or network paths. Nothing is shown either way.
+// The line of `text` (lines separated by CR LF) on which a caret at byte `offset` stands, without
+// its line break: an offset at a line's CR LF is on that line, one just after it on the next. The
+// whole text when it is one line; the empty text for an empty line.
+//   LineAt("a\r\nbc\r\nd", 3) == "bc"
+Text LineAt(const Text& text, int offset);
+
+// Click handler of the browser button: the result box's line that holds the caret (its whole text
+// when it is one line: the caret stays on the first line of several until the user moves it) is
+// handed to the shell to open when it is a web address (IsWebAddress). Anything else, the empty
+// text included, is not handed over: the box holds text that came from a server, and the shell
+// would also start programs and open local or network paths. Nothing is shown either way.
 void OpenResultInBrowser();
 
 }  // namespace quorvel

@@ -4,11 +4,14 @@
 #include "app/resolve_button.h"
 
 int main() {
-  // The last share page and the last resolved address, kept from start-up to exit.
-  quorvel::ResolverState resolver;
-  return quorvel::RunMainWindow({
-      .resolve = [&resolver] { quorvel::ResolveShareLink(resolver); },
-      .copy = quorvel::CopyResult,
-      .openInBrowser = quorvel::OpenResultInBrowser,
-  });
+  // Keeps the last share page and the last result from start-up to exit; a run still under way
+  // when the window closes ends with the request it is waiting for.
+  quorvel::ResolveButton resolveButton;
+  return quorvel::RunMainWindow(
+      {
+          .resolve = [&resolveButton] { resolveButton.Click(); },
+          .copy = quorvel::CopyResult,
+          .openInBrowser = quorvel::OpenResultInBrowser,
+      },
+      [&resolveButton](int timer) { resolveButton.OnTimer(timer); });
 }

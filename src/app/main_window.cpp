@@ -114,7 +114,7 @@ constexpr platform::WindowDescription kMainWindow{
 
 const platform::WindowDescription& MainWindowDescription() { return kMainWindow; }
 
-bool OpenMainWindow(ClickHandlers handlers) {
+bool OpenMainWindow(ClickHandlers handlers, TimerHandler onTimer) {
   platform::WindowEvents events{
       .ready = [] { PrefillShareBox(); },
       .clicked =
@@ -135,13 +135,14 @@ bool OpenMainWindow(ClickHandlers handlers) {
             }
             if (handler != nullptr && *handler) (*handler)();
           },
+      .timer = std::move(onTimer),
   };
   return platform::CreateMainWindow(kMainWindow, std::move(events));
 }
 
-int RunMainWindow(ClickHandlers handlers) {
+int RunMainWindow(ClickHandlers handlers, TimerHandler onTimer) {
   const platform::GuiThread gui(kNoDesktop);
-  if (!OpenMainWindow(std::move(handlers))) return 1;
+  if (!OpenMainWindow(std::move(handlers), std::move(onTimer))) return 1;
   platform::RunMessageLoop();
   return 0;
 }

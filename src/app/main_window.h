@@ -29,15 +29,18 @@ struct ClickHandlers {
   std::function<void()> openInBrowser;
 };
 
-// Builds the main window centred on the screen, wires the buttons to `handlers` and fills the
-// share box from the clipboard (PrefillShareBox) before any input is handled. False when the
-// window could not be built. Needs a platform::GuiThread.
-bool OpenMainWindow(ClickHandlers handlers);
+// What the window's timers run (platform::SetTimer), given the timer's id.
+using TimerHandler = std::function<void(int timer)>;
+
+// Builds the main window centred on the screen, wires the buttons to `handlers` and its timers to
+// `onTimer`, and fills the share box from the clipboard (PrefillShareBox) before any input is
+// handled. False when the window could not be built. Needs a platform::GuiThread.
+bool OpenMainWindow(ClickHandlers handlers, TimerHandler onTimer = {});
 
 // The whole run: prepares the GUI thread, opens the main window and handles messages until the
 // user closes it. Returns the process's exit code. Nothing is saved. Where there is no desktop to
 // show the window on, says so in one line on standard error, naming quorvel-cli, and ends the
 // program with exit status 1.
-int RunMainWindow(ClickHandlers handlers);
+int RunMainWindow(ClickHandlers handlers, TimerHandler onTimer = {});
 
 }  // namespace quorvel

@@ -725,6 +725,8 @@ std::optional<Message> FailureReason(ResolveFailure failure, const Text& errorNu
     case ResolveFailure::kCodeRefused:
       return errorNumber.empty() ? Message{MessageId::kCodeNotChecked}
                                  : Message{MessageId::kCodeRefused, {Utf8(errorNumber)}};
+    case ResolveFailure::kStopped:
+      return Message{MessageId::kStopped};
   }
   return Message{MessageId::kNotResolved};
 }
@@ -755,6 +757,8 @@ std::string_view FailureCode(ResolveFailure failure) {
       return "captcha";
     case ResolveFailure::kCodeRefused:
       return "code_refused";
+    case ResolveFailure::kStopped:
+      return "stopped";
   }
   return "unresolved";
 }

@@ -71,6 +71,8 @@ struct WindowEvents {
   std::function<void()> ready;
   // A click on the push button at this index of the description's controls.
   std::function<void(int control)> clicked;
+  // A tick of the window's timer of this id (SetTimer).
+  std::function<void(int timer)> timer;
 };
 
 // Prepares the calling thread to be the program's GUI thread for as long as it lives: on Windows
@@ -106,6 +108,25 @@ Text GetControlText(int control);
 
 // Replaces the whole text of the control; does nothing when there is no window or no such control.
 void SetControlText(int control, const Text& text);
+
+// The place of the selection in an edit box, as EM_GETSEL gives it to a program of code page 936:
+// byte offsets into the control's text in code page 936 (lines separated by CR LF), `start` at
+// its first character and `end` after its last; both at the caret when nothing is selected.
+struct EditSelection {
+  int start = 0, end = 0;
+};
+
+// The selection of the edit box at `control`; {0, 0} when there is no window or no such box.
+EditSelection GetEditSelection(int control);
+
+// Starts the main window's timer `timer` (an id above 0), which from then on runs
+// WindowEvents::timer with that id every `milliseconds` on the GUI thread, as the message loop
+// gets to it, until KillTimer or the window's end; a timer of that id started before is replaced.
+// False when there is no window.
+bool SetTimer(int timer, unsigned milliseconds);
+
+// Stops the main window's timer `timer`; does nothing when it is not running.
+void KillTimer(int timer);
 
 // A message box with one OK button and no icon, owned by no window and modal for the whole
 // program; returns when the user dismisses it.

@@ -43,9 +43,9 @@ Reply Get(const Text& url, const Text& referer = Text()) {
   Text headers = referer.empty() ? Text() : ConcatText({"Referer: ", referer});
   Text response;
   Reply reply;
-  reply.body = BytesToText(WebRequest(url, 0, Text(), nullptr, nullptr,
-                                      referer.empty() ? nullptr : &headers, &response, false,
-                                      nullptr, Text(), std::nullopt, &reply.complete));
+  reply.body =
+      BytesToText(WebRequest(url, 0, Text(), nullptr, nullptr, referer.empty() ? nullptr : &headers,
+                             &response, false, nullptr, Text(), std::nullopt, &reply.complete));
   reply.status = HttpStatus(response);
   return reply;
 }
@@ -65,8 +65,7 @@ struct PageValues {
   Text sign{}, timestamp{}, appId{}, fsId{}, shareId{}, uk{};
 
   bool HasShareValues() const {
-    return !sign.empty() && !timestamp.empty() && !appId.empty() && !shareId.empty() &&
-           !uk.empty();
+    return !sign.empty() && !timestamp.empty() && !appId.empty() && !shareId.empty() && !uk.empty();
   }
 };
 
@@ -126,7 +125,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 struct Folder {
   std::string path{};       // within the share; empty for the top level
   std::string ownerPath{};  // the owner's path, as the listing wants it ("dir")
-  bool root = false;      // the top level, listed in the root form
+  bool root = false;        // the top level, listed in the root form
   int nextPage = 1;
   bool allPagesRead = false;
   std::deque<ShareEntry> entries{};  // read and not yet walked
@@ -173,11 +172,12 @@ struct ShareResolver::Walk {
   PageValues values{};
   Text extraKey{};
   std::optional<ShareEntry> onlyFile{};  // a one-file share's entry, when its list could be read
-  bool walking = false;                // several files, or folders: the walk below
-  std::vector<Folder> folders{};       // depth-first: the last is being listed
+  bool walking = false;                  // several files, or folders: the walk below
+  std::vector<Folder> folders{};         // depth-first: the last is being listed
   std::deque<WaitingFile> waiting{};
   std::size_t batch = kFirstBatch;
   int renewals = 0;
+  std::size_t filesFound = 0;  // files that joined `waiting`
 
   ShareOutcome Run(const FileSink& sink);
   void GiveUp(const ShareOutcome& outcome, const FileSink& sink);
@@ -192,9 +192,9 @@ struct ShareResolver::Walk {
   bool ListNextPage(Folder& folder, ShareOutcome& outcome, const FileSink& sink);
   bool ResolveWaiting(std::size_t atLeast, ShareOutcome& outcome, const FileSink& sink);
   bool AskLinks(std::size_t count, ShareOutcome& outcome, const FileSink& sink);
-  bool Wanted(const std::string& path) const {
-    return !options.wanted || options.wanted(path);
-  }
+  // Before each request of the walk: whether the caller lets it go out (kStopped when not).
+  bool MayAsk(ShareOutcome& outcome) const;
+  bool Wanted(const std::string& path) const { return !options.wanted || options.wanted(path); }
 };
 
 std::optional<Reply> ShareResolver::Walk::FetchPage(ShareOutcome& outcome) {
@@ -234,7 +234,8 @@ std::optional<Reply> ShareResolver::Walk::FetchPage(ShareOutcome& outcome) {
   outcome.errorNumber = Text();
   extraKey = ExtraKey(verdict.key);
   // With the unlocking cookie in the store, the address gives the share page.
-  if (!options.checkAnswers) return Reply{.body = FetchText(address), .status = 0, .complete = true};
+  if (!options.checkAnswers)
+    return Reply{.body = FetchText(address), .status = 0, .complete = true};
   return Get(address);
 }
 
@@ -257,8 +258,8 @@ bool ShareResolver::Walk::ReadPage(ShareOutcome& outcome) {
 
   std::optional<std::vector<ShareEntry>> list = PageFileList(reply->body.view());
   const bool severalOrFolders =
-      list && (list->size() > 1 ||
-               std::any_of(list->begin(), list->end(), [](const ShareEntry& e) { return e.folder; }));
+      list && (list->size() > 1 || std::any_of(list->begin(), list->end(),
+                                               [](const ShareEntry& e) { return e.folder; }));
   walking = severalOrFolders && !options.firstFileOnly;
   onlyFile.reset();
   if (list && list->size() == 1 && !walking) onlyFile = list->front();
@@ -313,7 +314,8 @@ ShareOutcome ShareResolver::Walk::RunOne(ShareOutcome outcome, const FileSink& s
   if (options.checkAnswers) {
     const Reply reply = Get(request);
     if (const auto trouble = Trouble(reply, ResolveFailure::kNoAnswer)) {
-      outcome.failure = *trouble == ResolveFailure::kNotFound ? ResolveFailure::kNoAnswer : *trouble;
+      outcome.failure =
+          *trouble == ResolveFailure::kNotFound ? ResolveFailure::kNoAnswer : *trouble;
       outcome.httpStatus = reply.status;
       return outcome;
     }
@@ -373,27 +375,36 @@ ShareOutcome ShareResolver::Walk::RunWalk(ShareOutcome outcome, const FileSink& 
     }
     if (!Wanted(path)) continue;
     waiting.push_back(WaitingFile{.path = std::move(path), .entry = std::move(entry)});
+    ++filesFound;
     if (!ResolveWaiting(batch, outcome, sink)) return outcome;
   }
   ResolveWaiting(1, outcome, sink);
   return outcome;
 }
 
+bool ShareResolver::Walk::MayAsk(ShareOutcome& outcome) const {
+  if (!options.beforeRequest) return true;
+  const WalkProgress progress{.filesFound = filesFound,
+                              .filesDone = filesFound - waiting.size(),
+                              .allListed = folders.empty()};
+  if (options.beforeRequest(progress)) return true;
+  outcome.failure = ResolveFailure::kStopped;
+  return false;
+}
+
 bool ShareResolver::Walk::ListNextPage(Folder& folder, ShareOutcome& outcome,
                                        const FileSink& sink) {
+  if (!MayAsk(outcome)) return false;
   const Text origin = ShareOrigin(share.address);
   const Text where =
-      folder.root
-          ? ConcatText({"shorturl=", PercentEncode(ShareSurl(share.address)), "&root=1"})
-          : ConcatText({"uk=", values.uk, "&shareid=", values.shareId});
+      folder.root ? ConcatText({"shorturl=", PercentEncode(ShareSurl(share.address)), "&root=1"})
+                  : ConcatText({"uk=", values.uk, "&shareid=", values.shareId});
   const Text dir =
       folder.root ? Text() : ConcatText({"&dir=", PercentEncode(Text(folder.ownerPath))});
-  const Text url = ConcatText({origin, "/share/list?", where,
-                               "&order=name&desc=0&showempty=0&web=1&page=",
-                               Text(std::to_string(folder.nextPage)), "&num=",
-                               Text(std::to_string(kPageEntries)), dir,
-                               "&channel=chunlei&clienttype=0&app_id=", values.appId,
-                               "&bdstoken="});
+  const Text url = ConcatText(
+      {origin, "/share/list?", where, "&order=name&desc=0&showempty=0&web=1&page=",
+       Text(std::to_string(folder.nextPage)), "&num=", Text(std::to_string(kPageEntries)), dir,
+       "&channel=chunlei&clienttype=0&app_id=", values.appId, "&bdstoken="});
   const Reply reply = Get(url, share.address);
   if (const auto trouble = Trouble(reply, ResolveFailure::kNoAnswer)) {
     outcome.failure = *trouble == ResolveFailure::kNotFound ? ResolveFailure::kNoAnswer : *trouble;
@@ -408,12 +419,18 @@ bool ShareResolver::Walk::ListNextPage(Folder& folder, ShareOutcome& outcome,
   }
   if (listing.errorNumber != Text("0") || !listing.entries) {
     // This folder fails; the rest of the share goes on.
-    ShareFile failed{.path = folder.path, .name = {}, .size = {}, .md5 = {}, .fsId = {},
+    ShareFile failed{.path = folder.path,
+                     .name = {},
+                     .size = {},
+                     .md5 = {},
+                     .fsId = {},
                      .address = {},
                      .failure = listing.errorNumber.empty() || listing.errorNumber == Text("0")
                                     ? ResolveFailure::kNoAnswer
                                     : ResolveFailure::kEndpointError,
-                     .errorNumber = listing.errorNumber, .httpStatus = 0, .folder = true};
+                     .errorNumber = listing.errorNumber,
+                     .httpStatus = 0,
+                     .folder = true};
     sink(failed);
     folder.allPagesRead = true;
     return true;
@@ -442,12 +459,13 @@ bool ShareResolver::Walk::ResolveWaiting(std::size_t atLeast, ShareOutcome& outc
 
 // One link request for the first `count` waiting files (fewer when one without an id comes
 // first). Files that get a link, or are known to get none, are reported and leave the queue.
-bool ShareResolver::Walk::AskLinks(std::size_t count, ShareOutcome& outcome,
-                                   const FileSink& sink) {
+bool ShareResolver::Walk::AskLinks(std::size_t count, ShareOutcome& outcome, const FileSink& sink) {
+  if (!MayAsk(outcome)) return false;
   std::size_t asked = 0;
   Text ids;
   for (; asked < count && !waiting[asked].entry.fsId.empty(); ++asked) {
-    ids = asked == 0 ? waiting[asked].entry.fsId : ConcatText({ids, "%2C", waiting[asked].entry.fsId});
+    ids = asked == 0 ? waiting[asked].entry.fsId
+                     : ConcatText({ids, "%2C", waiting[asked].entry.fsId});
   }
   const Reply reply = Get(LinkRequest(options.apiHost, values, ids, extraKey), share.address);
   if (const auto trouble = Trouble(reply, ResolveFailure::kNoAnswer)) {
@@ -476,8 +494,8 @@ bool ShareResolver::Walk::AskLinks(std::size_t count, ShareOutcome& outcome,
     return true;
   }
   if (answer.errorNumber != Text("0") && !(answer.errorNumber == Text("2") && asked == 1)) {
-    outcome.failure = answer.errorNumber.empty() ? ResolveFailure::kNoAnswer
-                                                 : ResolveFailure::kEndpointError;
+    outcome.failure =
+        answer.errorNumber.empty() ? ResolveFailure::kNoAnswer : ResolveFailure::kEndpointError;
     outcome.errorNumber = answer.errorNumber;
     return false;
   }
@@ -533,9 +551,15 @@ void ShareResolver::Walk::GiveUp(const ShareOutcome& outcome, const FileSink& si
       sink(failed);
     }
     if (!folder.allPagesRead) {
-      sink(ShareFile{.path = folder.path, .name = {}, .size = {}, .md5 = {}, .fsId = {},
-                     .address = {}, .failure = outcome.failure,
-                     .errorNumber = outcome.errorNumber, .httpStatus = outcome.httpStatus,
+      sink(ShareFile{.path = folder.path,
+                     .name = {},
+                     .size = {},
+                     .md5 = {},
+                     .fsId = {},
+                     .address = {},
+                     .failure = outcome.failure,
+                     .errorNumber = outcome.errorNumber,
+                     .httpStatus = outcome.httpStatus,
                      .folder = true});
     }
   }
@@ -544,7 +568,8 @@ void ShareResolver::Walk::GiveUp(const ShareOutcome& outcome, const FileSink& si
 }
 
 ShareResolver::ShareResolver(ShareText share, ResolveOptions options)
-    : walk_(std::make_unique<Walk>(Walk{.share = std::move(share), .options = std::move(options)})) {}
+    : walk_(
+          std::make_unique<Walk>(Walk{.share = std::move(share), .options = std::move(options)})) {}
 ShareResolver::~ShareResolver() = default;
 ShareResolver::ShareResolver(ShareResolver&&) noexcept = default;
 ShareResolver& ShareResolver::operator=(ShareResolver&&) noexcept = default;

@@ -50,6 +50,7 @@ enum class ResolveFailure {
   kCaptcha,      // the service wants a captcha after too many tries
   kCodeRefused,  // the service refused the code otherwise (`errorNumber` says how), or gave no
                  // answer
+  kStopped,      // the caller stopped the walk (ResolveOptions::beforeRequest) before a request
 };
 
 // Whether the same request may succeed a while later: a refusal or silence of the moment.
@@ -57,11 +58,11 @@ bool IsMomentary(ResolveFailure failure);
 
 // One file of a share (or, with `folder`, a folder that could not be listed).
 struct ShareFile {
-  std::string path{};  // within the share, "/" between folders; UTF-8
-  std::string name{};  // the file's own name, UTF-8
+  std::string path{};                  // within the share, "/" between folders; UTF-8
+  std::string name{};                  // the file's own name, UTF-8
   std::optional<std::int64_t> size{};  // bytes; none when the service gave none
-  std::string md5{};   // as the service gave it
-  Text fsId{};         // the service's file id
+  std::string md5{};                   // as the service gave it
+  Text fsId{};                         // the service's file id
   // The download address, slashes as in any address; empty when there is none.
   std::string address{};
   ResolveFailure failure = ResolveFailure::kNone;
@@ -76,8 +77,8 @@ struct ShareFile {
 struct ShareOutcome {
   ResolveFailure failure = ResolveFailure::kNone;  // why the run stopped; kNone: it ended
   Text errorNumber{};                              // with kEndpointError, kWrongCode, ...
-  int httpStatus = 0;  // the status of the answer that failed, when one came
-  Text page{};         // the last share page fetched, converted to code page 936
+  int httpStatus = 0;     // the status of the answer that failed, when one came
+  Text page{};            // the last share page fetched, converted to code page 936
   bool accepted = false;  // a one-file share: the endpoint answered with the error number "0"
 
   bool ok() const { return failure == ResolveFailure::kNone; }
@@ -85,6 +86,14 @@ struct ShareOutcome {
 
 using FileSink = std::function<void(const ShareFile&)>;
 using PathFilter = std::function<bool(std::string_view path)>;
+
+// How far a walk has got.
+struct WalkProgress {
+  std::size_t filesFound = 0;  // files listed so far (those `wanted` accepts)
+  std::size_t filesDone = 0;   // of them, those reported to the sink, with a link or without
+  bool allListed = false;      // every folder is listed: `filesFound` is the share's count
+};
+using ProgressHook = std::function<bool(const WalkProgress&)>;
 
 struct ResolveOptions {
   Text apiHost = kApiHost;
@@ -101,6 +110,11 @@ struct ResolveOptions {
   // `mayHoldWanted` rejects are not listed.
   PathFilter wanted{};
   PathFilter mayHoldWanted{};
+  // Called on the resolving thread before each listing and link request of a walk (not before
+  // the share page, nor for a share of one file), with how far the walk has got. When it returns
+  // false the walk stops there, with kStopped, as after a failed request: a caller on another
+  // thread ends a walk without waiting for more than the request under way.
+  ProgressHook beforeRequest{};
 };
 
 // A share's resolve, which can go on after the service refused for a while: Run reports every

@@ -41,6 +41,7 @@ struct FakePlatform {
   std::vector<std::string> calls;
 
   std::map<int, Text> controls;
+  std::map<int, int> carets;                    // byte offsets; 0 where none is set
   std::vector<std::pair<Text, Text>> messages;  // text, caption
   std::vector<Text> opened;
 };
@@ -111,6 +112,9 @@ GlobalHandle GlobalFree(GlobalHandle memory) {
 
 Text GetControlText(int control) { return fake->controls[control]; }
 void SetControlText(int control, const Text& text) { fake->controls[control] = text; }
+EditSelection GetEditSelection(int control) {
+  return {.start = fake->carets[control], .end = fake->carets[control]};
+}
 void ShowMessageBox(const Text& text, const Text& caption) {
   fake->messages.emplace_back(text, caption);
 }
@@ -292,8 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Browser,
     ::testing::Values(std::pair{"http://d.pcs.baidu.com/file/x?fid=1", true},
                       std::pair{"http:\\\\d.pcs.baidu.com\\file\\x?fid=1", true},
-                      std::pair{"HTTPS://host/a\r\nsecond line", true}, std::pair{"hTtP:", true},
-                      std::pair{"", false}, std::pair{"http", false},
+                      std::pair{"hTtP:", true}, std::pair{"", false}, std::pair{"http", false},
                       std::pair{" http://host/", false}, std::pair{"httpx://host/", false},
                       std::pair{"file:///etc/passwd", false},
                       std::pair{"C:\\Windows\\System32\\calc.exe", false},
@@ -301,6 +304,42 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"javascript:alert(1)", false},
                       // The failure message that a failed resolve leaves there.
                       std::pair{"\xBD\xE2\xCE\xF6\xCA\xA7\xB0\xDC\xA3\xBA\r\n", false}));
+
+// A box of several lines hands over the line that holds the caret, and only a web address.
+TEST_F(WithFakePlatform, TheBrowserButtonTakesTheCaretsLineOfSeveral) {
+  const std::string three = "http://d/1\r\nhttp://d/22\r\nhttp://d/333";
+  const std::string partial = "http://d/1\r\n\xBD\xE2\xCE\xF6\xCA\xA7\xB0\xDC\xA3\xBA";
+  struct Case {
+    const char* name;
+    std::string text;
+    int caret;
+    std::optional<std::string> opened;
+  };
+  const Case cases[] = {
+      {"the first line, where the caret starts", three, 0, "http://d/1"},
+      {"at the end of the first line", three, 10, "http://d/1"},
+      {"at the start of the second line", three, 12, "http://d/22"},
+      {"inside the second line", three, 15, "http://d/22"},
+      {"at the end of the text, as after Ctrl+End", three, static_cast<int>(three.size()),
+       "http://d/333"},
+      {"an address and a line of other text", "HTTPS://host/a\r\nsecond line", 0, "HTTPS://host/a"},
+      {"the failure message under the addresses", partial, static_cast<int>(partial.size()),
+       std::nullopt},
+      {"the empty line after a last line break", "http://d/1\r\n", 12, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_.opened.clear();
+    platform_.controls[kResultBox] = T(c.text);
+    platform_.carets[kResultBox] = c.caret;
+    OpenResultInBrowser();
+    if (c.opened) {
+      EXPECT_THAT(platform_.opened, ElementsAre(T(*c.opened)));
+    } else {
+      EXPECT_THAT(platform_.opened, IsEmpty());
+    }
+  }
+}
 
 }  // namespace
 }  // namespace quorvel

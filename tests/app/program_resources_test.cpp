@@ -43,8 +43,8 @@ TEST(ProgramResources, VersionComesFromTheProjectVersion) {
     const char* path;
     const char* fileName;
   };
-  for (const Program& program : {Program{QUORVEL_PROGRAM, "quorvel.exe"},
-                                 Program{QUORVEL_CLI_PROGRAM, "quorvel-cli.exe"}}) {
+  for (const Program& program :
+       {Program{QUORVEL_PROGRAM, "quorvel.exe"}, Program{QUORVEL_CLI_PROGRAM, "quorvel-cli.exe"}}) {
     SCOPED_TRACE(program.path);
     std::vector<char> info = VersionInfoOf(program.path);
     ASSERT_FALSE(info.empty()) << "no version resource";

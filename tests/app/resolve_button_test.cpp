@@ -6,8 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_window.h"
@@ -23,6 +26,7 @@ namespace {
 
 std::map<int, Text> boxes;                  // control index -> text
 std::map<int, std::vector<Text>> textsSet;  // control index -> every text set, in order
+std::set<int> timersRunning;
 
 }  // namespace
 
@@ -32,11 +36,19 @@ void SetControlText(int control, const Text& text) {
   boxes[control] = text;
   textsSet[control].push_back(text);
 }
+EditSelection GetEditSelection(int) { return {}; }
+bool SetTimer(int timer, unsigned) {
+  timersRunning.insert(timer);
+  return true;
+}
+void KillTimer(int timer) { timersRunning.erase(timer); }
 }  // namespace platform
 
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::SizeIs;
+using testing_support::FakeShare;
 using testing_support::FakeShareService;
 using testing_support::HttpRequest;
 
@@ -49,6 +61,17 @@ class ResolveButtonTest : public ::testing::Test {
   void SetUp() override {
     boxes.clear();
     textsSet.clear();
+    timersRunning.clear();
+  }
+
+  // The result box's lines for the files at `paths` of the table share `id`, as shown.
+  Text Lines(const std::string& id, const std::vector<std::string>& paths) const {
+    std::string lines;
+    for (const std::string& path : paths) {
+      if (!lines.empty()) lines += "\r\n";
+      lines += ShownAddress(Text(service_.FileLink(id, path))).view();
+    }
+    return Text(lines);
   }
 
   void Click(const std::string& shareAddress) { Click(Text(shareAddress)); }
@@ -121,7 +144,8 @@ TEST_F(ResolveButtonTest, AProtectedShareResolvesWithItsCodeInTheBox) {
   const std::string locked = service_.LockedShareUrl();
   const Text forms[] = {
       Text(locked + "?pwd=x7k2"),
-      Utf8ToLocal(Text("链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦")),
+      Utf8ToLocal(
+          Text("链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦")),
       Utf8ToLocal(Text("链接：" + locked + " 提取码：x7k2")),
       Utf8ToLocal(Text(locked + "\r\n密码:x7k2")),
   };
@@ -161,7 +185,8 @@ TEST_F(ResolveButtonTest, ResolvesEachWayAShareAddressIsWritten) {
       {"the code page, no scheme", "HOST/share/init?surl=aBcDeFgHi", false},
       {"no scheme", "HOST/s/1aBcDeFgHi", false},
       {"the code page and the copied code",
-       "链接: http://HOST/share/init?surl=LoCkEd 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦",
+       "链接: http://HOST/share/init?surl=LoCkEd 提取码: x7k2 "
+       "复制这段内容后打开手机App，操作更方便哦",
        true},
       {"the code page with the code in it", "http://HOST/share/init?surl=LoCkEd&pwd=x7k2", true},
       {"the code page, no scheme, and the code", "HOST/share/init?surl=LoCkEd 密码: x7k2", true},
@@ -190,13 +215,85 @@ TEST_F(ResolveButtonTest, ResolvesEachWayAShareAddressIsWritten) {
           << form.name;
     } else {
       EXPECT_TRUE(verifies.empty()) << form.name;
-      EXPECT_EQ(service.ApiTargets(), std::vector<std::string>{FakeShareService::ExpectedApiTarget()})
+      EXPECT_EQ(service.ApiTargets(),
+                std::vector<std::string>{FakeShareService::ExpectedApiTarget()})
           << form.name;
     }
     for (const HttpRequest& request : service.Requests()) {
       EXPECT_FALSE(request.target.starts_with("/share/init")) << form.name;
     }
   }
+}
+
+// A share of several files, or of folders: every file's address, one a line, in the share's
+// order (folders depth-first), with no line break after the last.
+TEST_F(ResolveButtonTest, ListsEveryFileOfAShareOfSeveralOrOfFolders) {
+  const std::vector<std::pair<std::string, std::string>> tree = {{"b.txt", "b"},
+                                                                 {"in/c.txt", "c"},
+                                                                 {"in/deeper/d.txt", "d"},
+                                                                 {"in/e.txt", "e"},
+                                                                 {"a.txt", "a"}};
+  Click(service_.AddShare(FakeShare{.id = "Several", .tree = tree}));
+  const Text lines =
+      Lines("Several", {"b.txt", "in/c.txt", "in/deeper/d.txt", "in/e.txt", "a.txt"});
+  EXPECT_THAT(textsSet[kResultBox], ElementsAre(state_.sharePage, lines));
+  EXPECT_EQ(state_.resolvedAddress, lines);
+  EXPECT_FALSE(lines.view().ends_with("\r\n"));
+}
+
+// Refused part-way: the addresses obtained, then the failure message on the lines under them.
+TEST_F(ResolveButtonTest, ARefusalPartWayKeepsTheAddressesObtainedAboveTheMessage) {
+  // One id per link request: the first two requests find that limit, the next three give a link
+  // each, the sixth is refused.
+  Click(
+      service_.AddShare(FakeShare{.id = "Refused",
+                                  .tree = {{"d/1", "1"}, {"d/2", "2"}, {"d/3", "3"}, {"d/4", "4"}},
+                                  .batchLimit = 1,
+                                  .refuseLinks = {6}}));
+  EXPECT_EQ(boxes[kResultBox],
+            ConcatText({Lines("Refused", {"d/1", "d/2", "d/3"}), "\r\n", ResolveFailureMessage()}));
+  EXPECT_EQ(state_.resolvedAddress, Text());
+}
+
+TEST(ProgressText, SaysHowManyFilesWereFoundAndThenHowManyAreDone) {
+  EXPECT_EQ(ProgressText({.filesFound = 120, .filesDone = 0, .allListed = false}),
+            Utf8ToLocal(Text("正在读取文件列表：已找到 120 个文件")));
+  EXPECT_EQ(ProgressText({.filesFound = 252, .filesDone = 100, .allListed = true}),
+            Utf8ToLocal(Text("正在获取下载地址：100 / 252")));
+}
+
+// The program's button: the run goes on a thread of its own while the caller's timer ticks; the
+// result box says how far it got and, at the end, shows the page and the addresses as the
+// handler run to its end does. A second click while it works starts nothing.
+TEST_F(ResolveButtonTest, TheProgramsButtonResolvesOnAThreadOfItsOwnAndShowsHowFarItGot) {
+  std::vector<std::pair<std::string, std::string>> tree;
+  std::vector<std::string> paths;
+  for (const char* folder : {"x/", "y/", "z/"}) {
+    for (const char* file : {"1", "2"}) {
+      tree.emplace_back(std::string(folder) + file, file);
+      paths.push_back(tree.back().first);
+    }
+  }
+  const std::string url =
+      service_.AddShare(FakeShare{.id = "Slow", .tree = tree, .listingDelayMs = 100});
+  ResolveButton button{Text(service_.ApiHost())};
+  boxes[kShareBox] = Text(url);
+  button.Click();
+  EXPECT_TRUE(button.Running());
+  EXPECT_THAT(timersRunning, ElementsAre(ResolveButton::kTimer));
+  button.Click();
+  while (button.Running()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    button.OnTimer(ResolveButton::kTimer);
+  }
+  EXPECT_THAT(timersRunning, ::testing::IsEmpty());
+  const std::vector<Text>& shown = textsSet[kResultBox];
+  ASSERT_THAT(shown, SizeIs(::testing::Ge(3u)));
+  EXPECT_EQ(shown[0], Utf8ToLocal(Text("正在读取文件列表：已找到 0 个文件")));
+  EXPECT_EQ(shown[shown.size() - 2], button.State().sharePage);
+  EXPECT_EQ(shown.back(), Lines("Slow", paths));
+  EXPECT_EQ(button.State().resolvedAddress, shown.back());
+  EXPECT_THAT(service_.TargetsStartingWith("/s/1Slow"), SizeIs(1u));
 }
 
 }  // namespace

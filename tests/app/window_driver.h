@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,13 @@ struct SeenMessageBox {
   bool blocksTheMainWindow = false;  // the main window takes no input while the box is up
 };
 
+// How the window answered questions asked from another thread while it worked.
+struct Answering {
+  int asked = 0;
+  int unanswered = 0;           // not answered within a second
+  long long longestWaitMs = 0;  // the longest wait for an answer
+};
+
 class WindowDriver {
  public:
   // From now on records what the shell is asked to open, so that no browser starts.
@@ -97,8 +105,15 @@ class WindowDriver {
   // program's own copy and browser commands and no resolve), finds its seven controls and, on
   // Linux, waits for the window to get the keyboard focus. False when the window could not be
   // opened, its controls are not all there or it got no focus.
-  bool Open(ClickHandlers handlers = {
-                .resolve = {}, .copy = CopyResult, .openInBrowser = OpenResultInBrowser});
+  bool Open(ClickHandlers handlers = {.resolve = {},
+                                      .copy = CopyResult,
+                                      .openInBrowser = OpenResultInBrowser},
+            TimerHandler onTimer = {});
+  // Closes the main window as its close box does.
+  void Close();
+  // Handles the window's messages, as the program's message loop does, until `done` holds or
+  // `milliseconds` have passed. Whether `done` held.
+  bool WaitUntil(const std::function<bool()>& done, int milliseconds = 120'000);
 
   SeenWindow Window() const;
   SeenControl Control(int control) const;
@@ -116,6 +131,15 @@ class WindowDriver {
   void Paste(int control);
   // Presses Tab where the focus is.
   void PressTab();
+  // Gives the control the focus and presses Ctrl+End, which takes an edit box's caret to the end.
+  void PressCtrlEnd(int control);
+
+  // From now on another thread asks the window for its caption every 100 ms and gives it a
+  // second to answer each time: on Windows WM_GETTEXT sent with a time-out, as Windows itself
+  // asks a window whether it hangs; on Linux a call queued to the GUI thread.
+  void StartAsking();
+  // Stops the asking; how the window answered.
+  Answering StopAsking();
   // The control that has the keyboard focus; -1 when none of the seven has it.
   int FocusedControl() const;
   // Whether the main window takes the user's input (no modal box stands in its way).

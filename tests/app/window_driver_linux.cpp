@@ -12,11 +12,18 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "window_driver.h"
 
@@ -75,6 +82,11 @@ struct WindowDriver::State {
   BrowserRecorder browser;
   QWidget* window = nullptr;
   std::vector<QWidget*> controls;
+  // The asking thread and what it found.
+  std::atomic<bool> stopAsking{false};
+  std::atomic<bool> askingEnded{false};
+  Answering answering;
+  std::thread asking;
 
   QWidget* Control(int control) const { return controls.at(static_cast<std::size_t>(control)); }
 };
@@ -85,6 +97,7 @@ WindowDriver::WindowDriver() : state_(std::make_unique<State>()) {
 }
 
 WindowDriver::~WindowDriver() {
+  if (state_->asking.joinable()) StopAsking();
   QDesktopServices::unsetUrlHandler("http");
   QDesktopServices::unsetUrlHandler("https");
 }
@@ -93,10 +106,10 @@ std::filesystem::path WindowDriver::ProgramFolder() {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
-bool WindowDriver::Open(ClickHandlers handlers) {
+bool WindowDriver::Open(ClickHandlers handlers, TimerHandler onTimer) {
   state_->window = nullptr;
   state_->controls.clear();
-  if (!OpenMainWindow(std::move(handlers))) return false;
+  if (!OpenMainWindow(std::move(handlers), std::move(onTimer))) return false;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (widget->objectName() == "mainWindow") state_->window = widget;
   }
@@ -219,6 +232,63 @@ void WindowDriver::Paste(int control) {
   QWidget* widget = state_->Control(control);
   widget->setFocus();
   QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+}
+
+void WindowDriver::Close() {
+  if (state_->window != nullptr) state_->window->close();
+  QApplication::processEvents();
+}
+
+bool WindowDriver::WaitUntil(const std::function<bool()>& done, int milliseconds) {
+  return QTest::qWaitFor(done, milliseconds);
+}
+
+void WindowDriver::PressCtrlEnd(int control) {
+  QWidget* widget = state_->Control(control);
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
+}
+
+void WindowDriver::StartAsking() {
+  state_->stopAsking = false;
+  state_->askingEnded = false;
+  state_->answering = {};
+  QPointer<QWidget> window = state_->window;
+  state_->asking = std::thread([state = state_.get(), window] {
+    using Clock = std::chrono::steady_clock;
+    while (!state->stopAsking) {
+      auto answered = std::make_shared<std::promise<void>>();
+      std::future<void> answer = answered->get_future();
+      const Clock::time_point asked = Clock::now();
+      QMetaObject::invokeMethod(
+          qApp,
+          [window, answered] {
+            if (window != nullptr) static_cast<void>(window->windowTitle());
+            answered->set_value();
+          },
+          Qt::QueuedConnection);
+      ++state->answering.asked;
+      if (answer.wait_for(std::chrono::seconds(1)) == std::future_status::timeout) {
+        ++state->answering.unanswered;
+        while (!state->stopAsking &&
+               answer.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+        }
+      }
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+      state->answering.longestWaitMs = std::max<long long>(state->answering.longestWaitMs, waited);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    state->askingEnded = true;
+  });
+}
+
+Answering WindowDriver::StopAsking() {
+  state_->stopAsking = true;
+  // A question may wait for the GUI thread: it is answered while the thread ends.
+  static_cast<void>(QTest::qWaitFor([this] { return state_->askingEnded.load(); }, 5000));
+  state_->asking.join();
+  return state_->answering;
 }
 
 void WindowDriver::PressTab() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }

@@ -8,6 +8,7 @@
 //    the focus to the tab stop that the dialog manager names.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -142,6 +143,10 @@ struct WindowDriver::State {
   HWND window = nullptr;
   std::vector<HWND> controls;
   std::vector<Text> shellTargets;
+  // The asking thread and what it found.
+  std::atomic<bool> stopAsking{false};
+  Answering answering;
+  std::thread asking;
 
   HWND Control(int control) const { return controls.at(static_cast<std::size_t>(control)); }
 
@@ -159,6 +164,7 @@ WindowDriver::WindowDriver() : state_(std::make_unique<State>()) {
 }
 
 WindowDriver::~WindowDriver() {
+  if (state_->asking.joinable()) StopAsking();
   state_->Close();
   shellTargets = nullptr;
 }
@@ -169,9 +175,9 @@ std::filesystem::path WindowDriver::ProgramFolder() {
   return std::filesystem::path(program).parent_path();
 }
 
-bool WindowDriver::Open(ClickHandlers handlers) {
+bool WindowDriver::Open(ClickHandlers handlers, TimerHandler onTimer) {
   state_->Close();
-  if (!OpenMainWindow(std::move(handlers))) return false;
+  if (!OpenMainWindow(std::move(handlers), std::move(onTimer))) return false;
   state_->window = FindWindowW(L"QuorvelMainWindow", nullptr);
   if (state_->window == nullptr) return false;
   state_->controls = ChildrenOf(state_->window);
@@ -269,6 +275,70 @@ void WindowDriver::Paste(int control) {
 // loop; that the result box, which asks its parent for the next stop, gets there too is checked
 // on its own (window_windows_test.cpp).
 void WindowDriver::PressTab() { SetFocus(GetNextDlgTabItem(state_->window, GetFocus(), FALSE)); }
+
+void WindowDriver::Close() { state_->Close(); }
+
+// The program's message loop, RunMessageLoop, for a while: messages sent from other threads are
+// handled as the thread waits, posted ones as they are taken.
+bool WindowDriver::WaitUntil(const std::function<bool()>& done, int milliseconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;
+      if (state_->window != nullptr && IsDialogMessageW(state_->window, &message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return true;
+}
+
+// The edit box reads the Ctrl key's state as the keyboard left it: down for the key's message.
+void WindowDriver::PressCtrlEnd(int control) {
+  HWND edit = state_->Control(control);
+  SetFocus(edit);
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  const BYTE control_ = keys[VK_CONTROL];
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(edit, WM_KEYDOWN, VK_END, 1);
+  SendMessageW(edit, WM_KEYUP, VK_END, 1 | (3u << 30));
+  keys[VK_CONTROL] = control_;
+  SetKeyboardState(keys);
+}
+
+void WindowDriver::StartAsking() {
+  state_->stopAsking = false;
+  state_->answering = {};
+  state_->asking = std::thread([state = state_.get(), window = state_->window] {
+    using Clock = std::chrono::steady_clock;
+    while (!state->stopAsking) {
+      wchar_t caption[128] = {};
+      DWORD_PTR copied = 0;
+      const Clock::time_point asked = Clock::now();
+      const LRESULT answered = SendMessageTimeoutW(
+          window, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(caption), SMTO_NORMAL, 1000, &copied);
+      ++state->answering.asked;
+      if (answered == 0) ++state->answering.unanswered;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+      state->answering.longestWaitMs = std::max<long long>(state->answering.longestWaitMs, waited);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+}
+
+Answering WindowDriver::StopAsking() {
+  state_->stopAsking = true;
+  // A question may wait for this thread: it is answered while the other one ends.
+  WaitUntil([this] { return false; }, 300);
+  state_->asking.join();
+  return state_->answering;
+}
 
 int WindowDriver::FocusedControl() const {
   HWND focus = GetFocus();

@@ -8,7 +8,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "app/boxes.h"
+#include "app/resolve_button.h"
+#include "support/fake_share_service.h"
+#include "support/fake_shares.h"
 #include "window_driver.h"
 
 namespace quorvel::testing_support {
@@ -188,6 +193,43 @@ TEST_F(MainWindowAtScale, OnAChangeOfDpiTakesTheSuggestedRectangleAndLaysItselfO
     ExpectLaidOutAt(newDpi, client);
     ExpectIconsAt(newDpi);
   }
+}
+
+// A folder share's addresses in the result box at the display's scale: each begins a line of the
+// box (a long one wraps onto more), the box shows the first from its top, and Ctrl+End takes the
+// caret to the last, which the browser button then opens.
+TEST_F(MainWindowAtScale, AFolderSharesAddressesEachBeginALineOfTheResultBox) {
+  FakeShareService service;
+  const std::string url = service.AddShare(
+      FakeShare{.id = "Scaled", .tree = {{"x/1.txt", "1"}, {"x/2.txt", "2"}, {"y/3.txt", "3"}}});
+  ResolveButton button{Text(service.ApiHost())};
+  ASSERT_TRUE(window_.Open({.resolve = [&button] { button.Click(); },
+                            .copy = CopyResult,
+                            .openInBrowser = OpenResultInBrowser},
+                           [&button](int timer) { button.OnTimer(timer); }));
+  SetBoxText(Box::kShare, Text(url));
+  window_.Click(kResolveButton);
+  ASSERT_TRUE(window_.WaitUntil([&button] { return !button.Running(); }));
+
+  std::vector<std::string> addresses;
+  for (const char* path : {"x/1.txt", "x/2.txt", "y/3.txt"}) {
+    addresses.push_back(ShownAddress(Text(service.FileLink("Scaled", path))).str());
+  }
+  EXPECT_EQ(window_.ControlText(kResultBox),
+            addresses[0] + "\r\n" + addresses[1] + "\r\n" + addresses[2]);
+  HWND box = window_.NativeControl(kResultBox);
+  WPARAM start = 0;  // the addresses are ASCII: a byte is a character
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address);
+    const LRESULT line = SendMessageW(box, EM_LINEFROMCHAR, start, 0);
+    EXPECT_EQ(SendMessageW(box, EM_LINEINDEX, static_cast<WPARAM>(line), 0),
+              static_cast<LRESULT>(start));
+    start += address.size() + 2;
+  }
+  EXPECT_EQ(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  window_.PressCtrlEnd(kResultBox);
+  window_.Click(kBrowserButton);
+  EXPECT_EQ(window_.ShellOpened(), std::vector<std::string>{addresses[2]});
 }
 
 }  // namespace

@@ -5,13 +5,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/boxes.h"
 #include "app/resolve_button.h"
+#include "resolver/codepage.h"
 #include "support/fake_share_service.h"
+#include "support/fake_shares.h"
 #include "support/text_printing.h"
 #include "window_driver.h"
 
@@ -23,6 +28,74 @@ using ::testing::ElementsAre;
 using ::testing::StartsWith;
 
 class MainWindow : public WindowTest {};
+
+// ---- The program's resolve button: every file of a share ----
+
+using Tree = std::vector<std::pair<std::string, std::string>>;
+
+// Files and their bytes, named after their paths.
+Tree Files(const std::string& folder, int count) {
+  Tree tree;
+  for (int i = 0; i < count; ++i) {
+    const std::string path = folder + "/f" + std::to_string(1000 + i).substr(1) + ".txt";
+    tree.emplace_back(path, "bytes of " + path);
+  }
+  return tree;
+}
+
+Tree Joined(std::initializer_list<Tree> parts) {
+  Tree tree;
+  for (const Tree& part : parts) tree.insert(tree.end(), part.begin(), part.end());
+  return tree;
+}
+
+// A folder share of 252 files in nested folders, in the order the service lists them: a file, a
+// folder of 120 (two listing pages), a folder of two folders and a file, and a last folder.
+Tree NestedTree() {
+  return Joined({{{"readme.txt", "read me"}},
+                 Files("a", 120),
+                 Files("b/c", 60),
+                 Files("b/d", 40),
+                 {{"b/e.txt", "e"}},
+                 Files("z", 30)});
+}
+
+// The result box's lines for the files of the table share `id` (`count` of them from the first,
+// or all), as the window shows them: code page 936, CR LF between lines.
+Text Lines(const FakeShareService& service, const std::string& id, const Tree& tree,
+           std::size_t count = SIZE_MAX) {
+  std::string lines;
+  for (std::size_t i = 0; i < tree.size() && i < count; ++i) {
+    if (!lines.empty()) lines += "\r\n";
+    lines += ShownAddress(Text(service.FileLink(id, tree[i].first))).view();
+  }
+  return Text(lines);
+}
+
+// The window as the program opens it: its resolve button resolves on a thread of its own and
+// shows the news on the window's timer.
+class ProgramWindow : public MainWindow {
+ protected:
+  bool OpenWithTheProgramsButton() {
+    return window_.Open({.resolve = [this] { button_->Click(); },
+                         .copy = CopyResult,
+                         .openInBrowser = OpenResultInBrowser},
+                        [this](int timer) {
+                          if (button_) button_->OnTimer(timer);
+                        });
+  }
+
+  // Puts `shareText` into the share box, clicks the resolve button and handles the window's
+  // messages until the run has ended.
+  void Resolve(const std::string& shareText) {
+    SetBoxText(Box::kShare, Utf8ToLocal(Text(shareText)));
+    window_.Click(kResolveButton);
+    ASSERT_TRUE(window_.WaitUntil([this] { return !button_->Running(); }));
+  }
+
+  FakeShareService service_;
+  std::optional<ResolveButton> button_{std::in_place, Text(service_.ApiHost())};
+};
 
 // What the shell is asked to open for a web address: Windows hands the result box's text over as
 // it stands, backslashes and all (its browsers read them as slashes); the Linux desktop's browser
@@ -331,8 +404,8 @@ TEST_F(MainWindow, AProtectedShareResolvesFromTheTextThatCarriesItsCode) {
       {"the copied text, typed",
        "链接: " + locked + " 提取码: x7k2 复制这段内容后打开手机App，操作更方便哦", false,
        R"(http:\\d.pcs.test\file\a?fid=1)"},
-      {"the copied text with full-width colons, pasted", "链接：" + locked + " 提取码：x7k2",
-       true, R"(http:\\d.pcs.test\file\a?fid=1)"},
+      {"the copied text with full-width colons, pasted", "链接：" + locked + " 提取码：x7k2", true,
+       R"(http:\\d.pcs.test\file\a?fid=1)"},
   };
   for (const Form& form : forms) {
     ASSERT_TRUE(window_.Open(handlers));
@@ -346,8 +419,147 @@ TEST_F(MainWindow, AProtectedShareResolvesFromTheTextThatCarriesItsCode) {
     window_.Click(kResolveButton);
     EXPECT_THAT(window_.ControlText(kResultBox), StartsWith(form.result)) << form.name;
   }
-  EXPECT_EQ(service.ApiTargets(),
-            std::vector<std::string>(3, service.ExpectedLockedApiTarget()));
+  EXPECT_EQ(service.ApiTargets(), std::vector<std::string>(3, service.ExpectedLockedApiTarget()));
+}
+
+TEST_F(ProgramWindow, ShowsOneAddressForAShareOfOneFileAndEveryAddressForSeveral) {
+  service_.SetAnswer(
+      R"({"errno":0,"request_id":1,"list":[{"fs_id":123456789012345,"dlink":"http:\/\/d.pcs.test\/file\/a?fid=1","server_filename":"a.txt","size":1024000,"md5":"m","isdir":0}]})");
+  const Tree several = {{"b.txt", "b"}, {"测试.txt", "c"}, {"a.txt", "a"}};
+  const std::string severalUrl = service_.AddShare(FakeShare{.id = "Several", .tree = several});
+  ASSERT_TRUE(OpenWithTheProgramsButton());
+  struct Case {
+    const char* name;
+    std::string url;
+    Text result;
+  };
+  const Case cases[] = {
+      {"one file", service_.ShareUrl(), Text(R"(http:\\d.pcs.test\file\a?fid=1)")},
+      {"three files, in the share's order, no line break after the last", severalUrl,
+       Lines(service_, "Several", several)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resolve(c.url);
+    EXPECT_EQ(GetBoxText(Box::kResult), c.result);
+    EXPECT_EQ(button_->State().resolvedAddress, c.result);
+  }
+  // The one-file share took the one request, as it always has.
+  EXPECT_EQ(service_.ApiTargets().front(), FakeShareService::ExpectedApiTarget());
+}
+
+TEST_F(ProgramWindow, ListsEveryFileOfAFolderShareOfHundredsInNestedFoldersAndCopiesThemAll) {
+  const Tree tree = NestedTree();
+  ASSERT_EQ(tree.size(), 252u);
+  const std::string url = service_.AddShare(FakeShare{.id = "Nested", .tree = tree});
+  ASSERT_TRUE(OpenWithTheProgramsButton());
+  Resolve(url);
+  const Text lines = Lines(service_, "Nested", tree);
+  EXPECT_EQ(GetBoxText(Box::kResult), lines);
+  window_.PutTextOnClipboard("old");
+  const std::optional<SeenMessageBox> copied = window_.Click(kCopyButton);
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_EQ(copied->text, "复制成功！");
+  EXPECT_EQ(window_.ClipboardText(), lines.str());
+}
+
+// The browser button opens the line that holds the caret: the first until the user moves it,
+// the last after Ctrl+End.
+TEST_F(ProgramWindow, TheBrowserButtonOpensTheFirstLineAndTheLastAfterCtrlEnd) {
+  const Tree tree = {{"x/1.txt", "1"}, {"x/2.txt", "2"}, {"y/3.txt", "3"}};
+  const std::string url = service_.AddShare(FakeShare{.id = "Caret", .tree = tree});
+  ASSERT_TRUE(OpenWithTheProgramsButton());
+  Resolve(url);
+  const auto target = [this](const std::string& path) {
+    const std::string link = service_.FileLink("Caret", path);
+    return ShellTarget{ShownAddress(Text(link)).c_str(), link.c_str()}.Here();
+  };
+  window_.Click(kBrowserButton);
+  window_.PressCtrlEnd(kResultBox);
+  window_.Click(kBrowserButton);
+  EXPECT_THAT(window_.ShellOpened(), ElementsAre(target("x/1.txt"), target("y/3.txt")));
+}
+
+TEST_F(ProgramWindow, ARefusalPartWayShowsTheAddressesObtainedAndTheMessageUnderThem) {
+  const Tree tree = Files("d", 4);
+  // One id per link request: the first two find that limit, the next three give a link each,
+  // the sixth is refused.
+  const std::string url = service_.AddShare(
+      FakeShare{.id = "Refused", .tree = tree, .batchLimit = 1, .refuseLinks = {6}});
+  ASSERT_TRUE(OpenWithTheProgramsButton());
+  Resolve(url);
+  EXPECT_EQ(GetBoxText(Box::kResult),
+            ConcatText({Lines(service_, "Refused", tree, 3), "\r\n", ResolveFailureMessage()}));
+}
+
+// A folder share protected by a code, from the text the service's "copy link" button makes,
+// pasted, and from the address with the code in it, typed.
+TEST_F(ProgramWindow, AFolderShareResolvesFromAPastedTextWithItsCode) {
+  const Tree tree = Joined({Files("in", 3), Files("in/deeper", 2)});
+  const std::string copied =
+      service_.AddShare(FakeShare{.id = "CodedA", .tree = tree, .code = "q9w8"});
+  const std::string typed =
+      service_.AddShare(FakeShare{.id = "CodedB", .tree = tree, .code = "k3j4"});
+  ASSERT_TRUE(OpenWithTheProgramsButton());
+
+  window_.PutTextOnClipboard("链接: " + copied +
+                             " 提取码: q9w8 复制这段内容后打开手机App，操作更方便哦");
+  SetBoxText(Box::kShare, Text());
+  window_.Paste(kShareBox);
+  window_.Click(kResolveButton);
+  ASSERT_TRUE(window_.WaitUntil([this] { return !button_->Running(); }));
+  EXPECT_EQ(GetBoxText(Box::kResult), Lines(service_, "CodedA", tree));
+
+  Resolve(typed + "?pwd=k3j4");
+  EXPECT_EQ(GetBoxText(Box::kResult), Lines(service_, "CodedB", tree));
+}
+
+// While the service holds each listing answer back for a second, the window answers every
+// question asked of it from another thread within a second, and says how far the run got.
+TEST_F(ProgramWindow, AnswersWhileTheServiceHoldsEachListingBackAndSaysHowFarItGot) {
+  const Tree tree = Joined({Files("p", 2), Files("q", 2), Files("r", 2)});
+  const std::string url =
+      service_.AddShare(FakeShare{.id = "Slow", .tree = tree, .listingDelayMs = 1000});
+  ASSERT_TRUE(OpenWithTheProgramsButton());
+  SetBoxText(Box::kShare, Text(url));
+  window_.StartAsking();
+  window_.Click(kResolveButton);
+  window_.Click(kResolveButton);  // a second click while it works starts nothing
+  std::vector<std::string> seen;
+  ASSERT_TRUE(window_.WaitUntil([&] {
+    const std::string text = window_.ControlText(kResultBox);
+    if (seen.empty() || seen.back() != text) seen.push_back(text);
+    return !button_->Running();
+  }));
+  const Answering answering = window_.StopAsking();
+  std::printf("asked %d times, longest wait for an answer %lld ms\n", answering.asked,
+              answering.longestWaitMs);
+  RecordProperty("longestWaitMs", std::to_string(answering.longestWaitMs));
+  EXPECT_GT(answering.asked, 0);
+  EXPECT_EQ(answering.unanswered, 0);
+  EXPECT_THAT(seen, ::testing::Contains("正在读取文件列表：已找到 2 个文件"));
+  EXPECT_EQ(GetBoxText(Box::kResult), Lines(service_, "Slow", tree));
+  EXPECT_EQ(service_.TargetsStartingWith("/s/1Slow").size(), 1u);
+}
+
+// Closed while it works: the run ends with the request under way, and no other goes out.
+TEST_F(ProgramWindow, ClosedWhileItWorksTheRunEndsWithTheRequestUnderWay) {
+  const Tree tree =
+      Joined({Files("p", 2), Files("q", 2), Files("r", 2), Files("s", 2), Files("t", 2)});
+  const std::string url =
+      service_.AddShare(FakeShare{.id = "Closed", .tree = tree, .listingDelayMs = 1000});
+  ASSERT_TRUE(OpenWithTheProgramsButton());
+  SetBoxText(Box::kShare, Text(url));
+  window_.Click(kResolveButton);
+  ASSERT_TRUE(window_.WaitUntil(
+      [this] { return window_.ControlText(kResultBox).starts_with("正在读取文件列表"); }));
+  window_.Close();
+  const std::size_t listedBefore = service_.TargetsStartingWith("/share/list").size();
+  button_.reset();  // as the program ends once its window is closed
+  const std::size_t listed = service_.TargetsStartingWith("/share/list").size();
+  EXPECT_LE(listed, listedBefore + 1);
+  EXPECT_LT(listed, 5u);
+  EXPECT_TRUE(service_.TargetsStartingWith("/api/sharedownload").empty());
 }
 
 }  // namespace

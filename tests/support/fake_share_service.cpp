@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "support/expiring_download_host.h"
@@ -462,6 +464,19 @@ std::string FakeShareService::AddShare(FakeShare spec) {
   return url;
 }
 
+std::string FakeShareService::FileLink(const std::string& id, const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& share : tableShares_) {
+    if (share->spec.id != id) continue;
+    for (const Node& node : share->nodes) {
+      if (!node.folder && node.path == path) {
+        return server_.Url("/dl/" + node.fsId) + "?fid=" + node.fsId;
+      }
+    }
+  }
+  return {};
+}
+
 std::vector<std::string> FakeShareService::TargetsStartingWith(const std::string& prefix) const {
   std::vector<std::string> targets;
   for (const HttpRequest& request : server_.Requests()) {
@@ -535,9 +550,11 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
                       QueryValue(request.target, "shareid") == share.shareId ||
                       QueryValue(request.target, "primaryid") == share.shareId;
     if (!ours) continue;
-    // Every request about the share names it as Referer and carries the session's cookie.
-    if (request.Header("Referer") != shareUrl || sent.find(sessionCookie) == std::string::npos ||
-        !unlocked) {
+    // Every request about the share names it as Referer (as a browser that opened it does: with
+    // the query it was opened with, "?pwd=CODE" say) and carries the session's cookie.
+    const std::string referer = request.Header("Referer").value_or("");
+    const bool namesTheShare = referer == shareUrl || referer.starts_with(shareUrl + "?");
+    if (!namesTheShare || sent.find(sessionCookie) == std::string::npos || !unlocked) {
       return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
     }
     if (path == "/share/list") return TableList(share, request);
@@ -548,6 +565,9 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
 
 HttpResponse FakeShareService::TableList(TableShare& share, const HttpRequest& request) {
   const HeaderFields json = {{"Content-Type", "application/json"}};
+  if (share.spec.listingDelayMs > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(share.spec.listingDelayMs));
+  }
   const int number = ++share.listingRequests;
   const auto& refusals = share.spec.refuseListings;
   if (std::find(refusals.begin(), refusals.end(), number) != refusals.end()) {

@@ -110,6 +110,9 @@ class FakeShareService {
 
   // Serves `share` (fake_shares.h) from now on; its address, "http://127.0.0.1:PORT/s/1ID".
   std::string AddShare(FakeShare share);
+  // The download address that a link answer gives for the file at `path` of the table share
+  // `id`, "http://127.0.0.1:PORT/dl/FSID?fid=FSID"; empty when there is no such file.
+  std::string FileLink(const std::string& id, const std::string& path) const;
   // The targets of the requests, in order, whose path begins with `prefix` ("/share/list",
   // "/api/sharedownload", "/s/1ID").
   std::vector<std::string> TargetsStartingWith(const std::string& prefix) const;

@@ -41,6 +41,7 @@ struct FakeShare {
   std::vector<int> cutLinks{};               // link requests whose answer stops half-way (a reset)
   std::vector<int> busyLinks{};              // link requests answered "503 Service Unavailable"
   ExpiringDownloadHost* linkHost = nullptr;  // where the links lead; none: the service itself
+  int listingDelayMs = 0;  // each listing answer held back this long, as a slow service
 };
 
 }  // namespace quorvel::testing_support

@@ -30,13 +30,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -59,6 +63,7 @@ struct MainWindow {
   std::vector<QWidget*> controls;
   WindowEvents events;
   std::unique_ptr<QObject> readyWhenFocused;  // on Wayland, until `ready` has run
+  std::map<int, QTimer*> timers;              // by id; children of `window`
 };
 
 MainWindow& TheWindow() {
@@ -69,6 +74,7 @@ MainWindow& TheWindow() {
 void DestroyMainWindow() {
   MainWindow& main = TheWindow();
   main.readyWhenFocused.reset();
+  main.timers.clear();
   main.controls.clear();
   main.window.reset();
 }
@@ -410,6 +416,56 @@ void SetControlText(int control, const Text& text) {
   } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
     group->setTitle(value);
   }
+}
+
+EditSelection GetEditSelection(int control) {
+  QWidget* widget = ControlWidget(control);
+  int start = 0, end = 0;
+  QString text;
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+    const QTextCursor cursor = edit->textCursor();
+    start = cursor.selectionStart();
+    end = cursor.selectionEnd();
+    text = edit->toPlainText();
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    end = edit->hasSelectedText() ? edit->selectionEnd() : start;
+    text = edit->text();
+  } else {
+    return {};
+  }
+  // Qt counts UTF-16 units with one for a line break; a Windows edit of code page 936 counts
+  // bytes of its text, two for the CR LF between lines.
+  const auto bytesBefore = [&text](int units) {
+    return static_cast<int>(
+        QStringToText(text.left(units).replace(u'\n', QStringLiteral("\r\n"))).size());
+  };
+  return {.start = bytesBefore(start), .end = bytesBefore(end)};
+}
+
+bool SetTimer(int timer, unsigned milliseconds) {
+  MainWindow& main = TheWindow();
+  if (!main.window) return false;
+  KillTimer(timer);
+  auto* ticking = new QTimer(main.window.get());  // the window owns it
+  ticking->setInterval(static_cast<int>(
+      std::min<unsigned>(milliseconds, static_cast<unsigned>(std::numeric_limits<int>::max()))));
+  QObject::connect(ticking, &QTimer::timeout, ticking, [timer] {
+    if (TheWindow().events.timer) TheWindow().events.timer(timer);
+  });
+  ticking->start();
+  main.timers[timer] = ticking;
+  return true;
+}
+
+void KillTimer(int timer) {
+  MainWindow& main = TheWindow();
+  const auto found = main.timers.find(timer);
+  if (found == main.timers.end()) return;
+  found->second->stop();
+  // Deleted once the loop is back: this may run in the timer's own tick.
+  found->second->deleteLater();
+  main.timers.erase(found);
 }
 
 void ShowMessageBox(const Text& text, const Text& caption) {

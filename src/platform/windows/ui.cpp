@@ -7,6 +7,7 @@
 // Needs <windows.h> before it.
 #include <ole2.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -260,6 +261,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       }
       return 0;
     }
+    case WM_TIMER:
+      if (main.events.timer) main.events.timer(static_cast<int>(wParam));
+      return 0;
     case WM_CTLCOLOREDIT:  // black on white, whatever the colour scheme
       SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
@@ -404,6 +408,34 @@ void SetControlText(int control, const Text& text) {
   HWND child = ControlWindow(control);
   if (child == nullptr) return;
   SetWindowTextW(child, TextToWstring(text.view()).c_str());
+}
+
+EditSelection GetEditSelection(int control) {
+  HWND child = ControlWindow(control);
+  if (child == nullptr) return {};
+  DWORD start = 0, end = 0;
+  SendMessageW(child, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  // The control counts UTF-16 units; a program of code page 936 is given bytes of its text.
+  const int length = GetWindowTextLengthW(child);
+  std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(std::max(GetWindowTextW(child, text.data(), length + 1), 0)));
+  const auto bytesBefore = [&text](DWORD units) {
+    return static_cast<int>(WstringToText(std::wstring_view(text).substr(0, units)).size());
+  };
+  return {.start = bytesBefore(start), .end = bytesBefore(end)};
+}
+
+bool SetTimer(int timer, unsigned milliseconds) {
+  HWND window = TheWindow().window;
+  return window != nullptr &&
+         ::SetTimer(window, static_cast<UINT_PTR>(timer), milliseconds, nullptr) != 0;
+}
+
+void KillTimer(int timer) {
+  if (HWND window = TheWindow().window; window != nullptr) {
+    ::KillTimer(window, static_cast<UINT_PTR>(timer));
+  }
 }
 
 void ShowMessageBox(const Text& text, const Text& caption) {
