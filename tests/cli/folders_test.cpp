@@ -119,16 +119,16 @@ TEST_F(FoldersTest, SelectTakesTheMatchingFilesOnly) {
 // fifth: the files resolved before it are out, the rest fail with the reason; with --retry the
 // run goes on with the rest only.
 TEST_F(FoldersTest, ARefusalPartWayKeepsWhatResolvedAndRetryGoesOnWithTheRest) {
-  FakeShare spec{.id = "Refuse", .tree = kTree, .batchLimit = 1, .refuseLinks = {5}};
-  const std::string url = service_.AddShare(spec);
+  FakeShare row{.id = "Refuse", .tree = kTree, .batchLimit = 1, .refuseLinks = {5}};
+  const std::string url = service_.AddShare(row);
   EXPECT_EQ(Run({"--json", url}), kExitFailed);
   EXPECT_THAT(Field("path"),
               ElementsAre("readme.txt", "照片/a.jpg", "照片/2024/b.jpg", "notes/c.txt"));
   EXPECT_THAT(Field("error"), ElementsAre("null", "null", "the service refused: error number -20",
                                           "the service refused: error number -20"));
 
-  spec.id = "Retry";
-  const std::string again = service_.AddShare(spec);
+  row.id = "Retry";
+  const std::string again = service_.AddShare(row);
   const std::size_t before = LinkRequests();
   EXPECT_EQ(Run({"--retry", "1", "--retry-wait", "0", again}), kExitOk) << err_.str();
   EXPECT_EQ(err_.str(), "quorvel-cli: " + again +

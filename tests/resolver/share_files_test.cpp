@@ -149,8 +149,8 @@ TEST_F(ShareFilesTest, AnExpiredSignIsRenewedFromTheSharePage) {
 // Refused part-way: the files resolved so far, the rest failed; run again, it goes on with the
 // rest only.
 TEST_F(ShareFilesTest, ARefusalPartWayStopsAndGoesOnWithTheRestOnly) {
-  FakeShare spec{.id = "Refused", .tree = Files("d", 50), .batchLimit = 10, .refuseLinks = {6}};
-  const ResolvedFiles once = Resolve(service_.AddShare(spec));
+  FakeShare row{.id = "Refused", .tree = Files("d", 50), .batchLimit = 10, .refuseLinks = {6}};
+  const ResolvedFiles once = Resolve(service_.AddShare(row));
   EXPECT_EQ(once.outcome.failure, ResolveFailure::kEndpointError);
   EXPECT_EQ(once.outcome.errorNumber, Text("-20"));
   ASSERT_EQ(once.files.size(), 50u);
@@ -158,8 +158,8 @@ TEST_F(ShareFilesTest, ARefusalPartWayStopsAndGoesOnWithTheRestOnly) {
     EXPECT_EQ(once.files[i].ok(), i < 20) << once.files[i].path;
   }
 
-  spec.id = "Resumed";
-  ShareResolver resolver(ShareText{.address = Text(service_.AddShare(spec))},
+  row.id = "Resumed";
+  ShareResolver resolver(ShareText{.address = Text(service_.AddShare(row))},
                          ResolveOptions{.apiHost = Text(service_.ApiHost())});
   std::vector<ShareFile> files;
   const FileSink sink = [&files](const ShareFile& file) { files.push_back(file); };

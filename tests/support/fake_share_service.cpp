@@ -391,7 +391,7 @@ struct FakeShareService::Node {
 };
 
 struct FakeShareService::TableShare {
-  FakeShare spec;
+  FakeShare row;
   std::string shareId;
   std::vector<Node> nodes;  // nodes[0]: the top level
   int generation = 0;       // of the page's sign
@@ -412,11 +412,11 @@ struct FakeShareService::TableShare {
 
 FakeShareService::~FakeShareService() = default;
 
-std::string FakeShareService::AddShare(FakeShare spec) {
+std::string FakeShareService::AddShare(FakeShare row) {
   auto share = std::make_unique<TableShare>();
   std::lock_guard lock(mutex_);
   share->shareId = std::to_string(3000000000ULL + tableShares_.size());
-  share->key = "kEy%2F" + spec.id + "%3D";
+  share->key = "kEy%2F" + row.id + "%3D";
   share->nodes.push_back(Node{.name = "", .path = "", .ownerPath = "/shared", .folder = true});
   static std::atomic<unsigned long long> nextId{900000000000000ULL};
   const auto nodeFor = [&share](const std::string& path, bool folder) -> std::size_t {
@@ -450,7 +450,7 @@ std::string FakeShareService::AddShare(FakeShare spec) {
       start = slash + 1;
     }
   };
-  for (const auto& [path, bytes] : spec.tree) {
+  for (const auto& [path, bytes] : row.tree) {
     const bool folder = path.ends_with('/');
     const std::size_t node = nodeFor(folder ? path.substr(0, path.size() - 1) : path, folder);
     if (!folder) {
@@ -458,8 +458,8 @@ std::string FakeShareService::AddShare(FakeShare spec) {
       share->nodes[node].md5 = Md5Hex(bytes);
     }
   }
-  share->spec = std::move(spec);
-  const std::string url = server_.Url("/s/1" + share->spec.id);
+  share->row = std::move(row);
+  const std::string url = server_.Url("/s/1" + share->row.id);
   tableShares_.push_back(std::move(share));
   return url;
 }
@@ -467,7 +467,7 @@ std::string FakeShareService::AddShare(FakeShare spec) {
 std::string FakeShareService::FileLink(const std::string& id, const std::string& path) const {
   std::lock_guard lock(mutex_);
   for (const auto& share : tableShares_) {
-    if (share->spec.id != id) continue;
+    if (share->row.id != id) continue;
     for (const Node& node : share->nodes) {
       if (!node.folder && node.path == path) {
         return server_.Url("/dl/" + node.fsId) + "?fid=" + node.fsId;
@@ -504,21 +504,21 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
   }
   for (const auto& owned : tableShares_) {
     TableShare& share = *owned;
-    const std::string shareUrl = server_.Url("/s/1" + share.spec.id);
+    const std::string shareUrl = server_.Url("/s/1" + share.row.id);
     const bool unlocked =
-        share.spec.code.empty() ||
+        share.row.code.empty() ||
         sent.find(std::string(kUnlockCookieName) + "=" + share.key) != std::string::npos;
-    if (path == "/s/1" + share.spec.id) {
-      if (++share.pageRequests <= share.spec.pageFailures) {
-        return HttpResponse{.status = share.spec.pageStatus,
-                            .reason = share.spec.pageStatus == 404 ? "Not Found" : "Unavailable",
+    if (path == "/s/1" + share.row.id) {
+      if (++share.pageRequests <= share.row.pageFailures) {
+        return HttpResponse{.status = share.row.pageStatus,
+                            .reason = share.row.pageStatus == 404 ? "Not Found" : "Unavailable",
                             .headers = {{"Content-Type", "text/html; charset=utf-8"}},
                             .body = kPlainPage};
       }
       if (!unlocked) {
         return HttpResponse{.status = 302,
                             .reason = "Found",
-                            .headers = {{"Location", "/share/init?surl=" + share.spec.id},
+                            .headers = {{"Location", "/share/init?surl=" + share.row.id},
                                         {"Set-Cookie", sessionCookie + "; path=/"}}};
       }
       ++share.generation;
@@ -537,16 +537,16 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
                                       {"Set-Cookie", sessionCookie + "; path=/"}},
                           .body = std::string(kPageHead) + kPageFiller + script + "</body></html>"};
     }
-    if (path == "/share/verify" && QueryValue(request.target, "surl") == share.spec.id) {
-      if (request.body != "pwd=" + share.spec.code + "&vcode=&vcode_str=") {
+    if (path == "/share/verify" && QueryValue(request.target, "surl") == share.row.id) {
+      if (request.body != "pwd=" + share.row.code + "&vcode=&vcode_str=") {
         return HttpResponse{.headers = json, .body = R"({"errno":-9})"};
       }
       std::string cookie = std::string(kUnlockCookieName) + "=" + share.key + "; path=/";
-      if (share.spec.httpOnlyKey) cookie += "; HttpOnly";
+      if (share.row.httpOnlyKey) cookie += "; HttpOnly";
       return HttpResponse{.headers = {{"Content-Type", "application/json"}, {"Set-Cookie", cookie}},
                           .body = R"({"errno":0,"err_msg":"","randsk":")" + share.key + R"("})"};
     }
-    const bool ours = QueryValue(request.target, "shorturl") == share.spec.id ||
+    const bool ours = QueryValue(request.target, "shorturl") == share.row.id ||
                       QueryValue(request.target, "shareid") == share.shareId ||
                       QueryValue(request.target, "primaryid") == share.shareId;
     if (!ours) continue;
@@ -565,11 +565,11 @@ std::optional<HttpResponse> FakeShareService::TableAnswer(const HttpRequest& req
 
 HttpResponse FakeShareService::TableList(TableShare& share, const HttpRequest& request) {
   const HeaderFields json = {{"Content-Type", "application/json"}};
-  if (share.spec.listingDelayMs > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(share.spec.listingDelayMs));
+  if (share.row.listingDelayMs > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(share.row.listingDelayMs));
   }
   const int number = ++share.listingRequests;
-  const auto& refusals = share.spec.refuseListings;
+  const auto& refusals = share.row.refuseListings;
   if (std::find(refusals.begin(), refusals.end(), number) != refusals.end()) {
     return HttpResponse{.headers = json, .body = R"({"errno":-20,"request_id":1})"};
   }
@@ -606,7 +606,7 @@ HttpResponse FakeShareService::TableLinks(TableShare& share, const HttpRequest& 
   const std::string& t = request.target;
   const int number = ++share.linkRequests;
   std::string extra;
-  if (!share.spec.code.empty()) {
+  if (!share.row.code.empty()) {
     std::string decoded;
     for (std::size_t i = 0; i < share.key.size(); ++i) {
       if (share.key[i] == '%') {
@@ -626,17 +626,17 @@ HttpResponse FakeShareService::TableLinks(TableShare& share, const HttpRequest& 
                           ids->starts_with('[') && ids->ends_with(']');
   if (!wellFormed) return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
   if (QueryValue(t, "sign") != share.Sign() ||
-      (share.spec.signLasts > 0 && share.signUses >= share.spec.signLasts)) {
+      (share.row.signLasts > 0 && share.signUses >= share.row.signLasts)) {
     return HttpResponse{.headers = json, .body = R"({"errno":112,"request_id":1})"};
   }
   ++share.signUses;
   const auto numbered = [number](const std::vector<int>& numbers) {
     return std::find(numbers.begin(), numbers.end(), number) != numbers.end();
   };
-  if (numbered(share.spec.busyLinks)) {
+  if (numbered(share.row.busyLinks)) {
     return HttpResponse{.status = 503, .reason = "Service Unavailable", .body = "busy"};
   }
-  const auto& refusals = share.spec.refuseLinks;
+  const auto& refusals = share.row.refuseLinks;
   if (std::find(refusals.begin(), refusals.end(), number) != refusals.end()) {
     return HttpResponse{.headers = json, .body = R"({"errno":-20,"request_id":1})"};
   }
@@ -646,24 +646,24 @@ HttpResponse FakeShareService::TableLinks(TableShare& share, const HttpRequest& 
     asked.push_back(ids->substr(start, end - start));
     start = end + 1;
   }
-  if (asked.empty() || static_cast<int>(asked.size()) > share.spec.batchLimit) {
+  if (asked.empty() || static_cast<int>(asked.size()) > share.row.batchLimit) {
     return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
   }
-  if (share.spec.reversed) std::reverse(asked.begin(), asked.end());
+  if (share.row.reversed) std::reverse(asked.begin(), asked.end());
   nlohmann::json list = nlohmann::json::array();
   for (const std::string& id : asked) {
     for (const Node& node : share.nodes) {
       if (node.fsId != id) continue;
       if (node.folder) return HttpResponse{.headers = json, .body = kWrongRequestAnswer};
-      const auto& missing = share.spec.missingOnce;
+      const auto& missing = share.row.missingOnce;
       if (std::find(missing.begin(), missing.end(), node.path) != missing.end() &&
           std::find(share.dropped.begin(), share.dropped.end(), node.path) == share.dropped.end()) {
         share.dropped.push_back(node.path);
         continue;
       }
       list.push_back({{"fs_id", std::stoull(node.fsId)},
-                      {"dlink", share.spec.linkHost != nullptr
-                                    ? share.spec.linkHost->Link(node.fsId, node.bytes)
+                      {"dlink", share.row.linkHost != nullptr
+                                    ? share.row.linkHost->Link(node.fsId, node.bytes)
                                     : server_.Url("/dl/" + node.fsId) + "?fid=" + node.fsId},
                       {"server_filename", node.name},
                       {"size", node.bytes.size()},
@@ -673,7 +673,7 @@ HttpResponse FakeShareService::TableLinks(TableShare& share, const HttpRequest& 
   return HttpResponse{
       .headers = json,
       .body = R"({"errno":0,"request_id":1,"list":)" + ServiceJson(list) + "}",
-      .delivery = numbered(share.spec.cutLinks) ? Delivery::kResetMidBody : Delivery::kWhole};
+      .delivery = numbered(share.row.cutLinks) ? Delivery::kResetMidBody : Delivery::kWhole};
 }
 
 }  // namespace quorvel::testing_support
